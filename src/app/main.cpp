@@ -1,0 +1,26 @@
+// The quellon desktop program.
+#include <QApplication>
+#include <clocale>
+#include <memory>
+#include <new>
+
+#include "gui/app/main_window.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // Qt has switched the C locale to the user's; the data files are written
+    // with printf formats and need the decimal point.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName("Quellon");
+
+    std::unique_ptr<quellon::gui::MainWindow> window;
+    try {
+        window = std::make_unique<quellon::gui::MainWindow>();
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    QObject::connect(window.get(), &quellon::gui::MainWindow::quitRequested, &app,
+                     &QApplication::quit);
+    window->show();
+    return QApplication::exec();
+}

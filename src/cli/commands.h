@@ -1,0 +1,24 @@
+// The subcommands of quellon-cli, grouped by subject. Each group adds its
+// subcommands to the app; a subcommand's callback sets the exit code:
+// 0 done, 1 refused (the program's message on stderr), 2 usage.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "core/common/status.h"
+
+namespace CLI {
+class App;
+}
+
+namespace quellon::cli {
+
+// Prints "title: text" (UTF-8) on stderr and gives exit code 1.
+int refuse(const Message& m);
+// Family names of the command line ("vantorcorr", ...) to family codes.
+std::map<std::string, int> familyMap();
+
+void addFileCommands(CLI::App& app, int& exitCode);
+
+}  // namespace quellon::cli

@@ -1,0 +1,36 @@
+// quellon-cli: the core from a shell, for batch work and acceptance checks.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "cli/commands.h"
+#include "core/common/text.h"
+#include "core/data/family.h"
+
+namespace quellon::cli {
+
+int refuse(const Message& m) {
+    std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
+    return 1;
+}
+
+std::map<std::string, int> familyMap() {
+    std::map<std::string, int> families;
+    for (int f = 1; f <= kFamilyCount; ++f) families[std::string(familyKey(f))] = f;
+    return families;
+}
+
+}  // namespace quellon::cli
+
+int main(int argc, char** argv) {
+    CLI::App app{"Quellon command line: reads, converts and evaluates instrument data files."};
+    app.require_subcommand(1);
+    int exitCode = 0;
+    quellon::cli::addFileCommands(app, exitCode);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    return exitCode;
+}

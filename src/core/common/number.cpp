@@ -1,0 +1,237 @@
+#include "core/common/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace quellon {
+
+namespace {
+
+inline bool isCSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isHexDigit(char c) {
+    return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Slow but complete path: the C library on a terminated copy.
+double strtodCopy(const char* begin, const char* end) {
+    std::string copy(begin, end);
+    return std::strtod(copy.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::int32_t parseIntPrefix(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && isCSpace(s[i])) ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::int64_t v = 0;
+    constexpr std::int64_t kLimit = std::int64_t{1} << 40;
+    while (i < s.size() && isDigit(s[i])) {
+        if (v < kLimit) v = v * 10 + (s[i] - '0');
+        ++i;
+    }
+    if (negative) v = -v;
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}
+
+double parseDoublePrefix(std::string_view s) {
+    std::size_t consumed = 0;
+    return parseDoublePrefix(s, consumed);
+}
+
+double parseDoublePrefix(std::string_view s, std::size_t& consumed) {
+    consumed = 0;
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (p < end && isCSpace(*p)) ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* numStart = p;
+    if (p == end) return 0.0;
+
+    // Hexadecimal, infinities and NaN: rare, leave them to the library.
+    if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        if (end - p >= 3 && (isHexDigit(p[2]) || (p[2] == '.' && end - p >= 4 && isHexDigit(p[3])))) {
+            std::string copy(numStart, end);
+            char* stop = nullptr;
+            const double v = std::strtod(copy.c_str(), &stop);
+            consumed = static_cast<std::size_t>(numStart - s.data()) + static_cast<std::size_t>(stop - copy.c_str());
+            return negative ? -v : v;
+        }
+        consumed = static_cast<std::size_t>(p + 1 - s.data());  // "0x" alone reads as 0
+        return negative ? -0.0 : 0.0;
+    }
+    if (!isDigit(*p) && *p != '.') {
+        if (*p == 'i' || *p == 'I' || *p == 'n' || *p == 'N') {
+            double v = 0.0;
+            auto r = std::from_chars(p, end, v, std::chars_format::general);
+            if (r.ec == std::errc()) {
+                consumed = static_cast<std::size_t>(r.ptr - s.data());
+                return negative ? -v : v;
+            }
+        }
+        return 0.0;
+    }
+
+    // Decimal: mantissa digits, exponent. Exact fast path (Clinger) when the
+    // significant digits fit in 2^53 and the power of ten is exact.
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int exp10 = 0;
+    bool anyDigit = false;
+    bool inexact = false;
+    for (; p < end && isDigit(*p); ++p) {
+        anyDigit = true;
+        if (mantissa == 0 && *p == '0') continue;
+        if (digits < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
+        } else {
+            ++exp10;
+            inexact = true;
+        }
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        for (; p < end && isDigit(*p); ++p) {
+            anyDigit = true;
+            if (mantissa == 0 && *p == '0') {
+                --exp10;
+                continue;
+            }
+            if (digits < 19) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                ++digits;
+                --exp10;
+            } else if (*p != '0') {
+                inexact = true;
+            }
+        }
+    }
+    if (!anyDigit) return 0.0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        bool expNegative = false;
+        if (q < end && (*q == '+' || *q == '-')) expNegative = *q++ == '-';
+        if (q < end && isDigit(*q)) {
+            int e = 0;
+            for (; q < end && isDigit(*q); ++q)
+                if (e < 100000) e = e * 10 + (*q - '0');
+            exp10 += expNegative ? -e : e;
+            p = q;
+        }
+    }
+    consumed = static_cast<std::size_t>(p - s.data());
+    double v;
+    if (mantissa == 0) {
+        v = 0.0;
+    } else if (!inexact && mantissa <= (std::uint64_t{1} << 53) && exp10 >= -22 && exp10 <= 22) {
+        v = static_cast<double>(mantissa);
+        v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
+    } else {
+        auto r = std::from_chars(numStart, p, v, std::chars_format::general);
+        if (r.ec != std::errc()) v = strtodCopy(numStart, p);  // out of range
+    }
+    return negative ? -v : v;
+}
+
+int scanInts(std::string_view text, std::string_view pattern, int* out, int maxOut) {
+    std::size_t t = 0;
+    int assigned = 0;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        char pc = pattern[k];
+        if (pc == '%' && k + 1 < pattern.size() && pattern[k + 1] == 'd') {
+            ++k;
+            while (t < text.size() && isCSpace(text[t])) ++t;
+            std::size_t start = t;
+            if (t < text.size() && (text[t] == '+' || text[t] == '-')) ++t;
+            std::size_t digitsAt = t;
+            while (t < text.size() && isDigit(text[t])) ++t;
+            if (t == digitsAt || assigned >= maxOut) return assigned;
+            out[assigned++] = parseIntPrefix(text.substr(start, t - start));
+        } else if (isCSpace(pc)) {
+            while (t < text.size() && isCSpace(text[t])) ++t;
+        } else {
+            if (t >= text.size() || text[t] != pc) return assigned;
+            ++t;
+        }
+    }
+    return assigned;
+}
+
+std::string formatC(const char* fmt, ...) {
+    char small[256];
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    int n = std::vsnprintf(small, sizeof small, fmt, args);
+    va_end(args);
+    std::string out;
+    if (n < 0) {
+        va_end(copy);
+        return out;
+    }
+    if (static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<std::size_t>(n));
+    } else {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), fmt, copy);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(copy);
+    return out;
+}
+
+void appendE(std::string& out, double v, int precision) {
+    char buf[64];
+    if (std::isnan(v)) {
+        out += std::signbit(v) ? "-nan" : "nan";
+        return;
+    }
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, precision);
+    out.append(buf, r.ptr);
+}
+
+void appendE(std::string& out, double v) { appendE(out, v, 6); }
+
+void appendF(std::string& out, double v, int precision) {
+    if (std::isnan(v)) {
+        out += std::signbit(v) ? "-nan" : "nan";
+        return;
+    }
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, precision);
+    out.append(buf, r.ptr);
+}
+
+void appendInt(std::string& out, long long v) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, r.ptr);
+}
+
+double shortestDouble(float v) {
+    if (!std::isfinite(v)) return v;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    double out = 0.0;
+    std::from_chars(buf, r.ptr, out);
+    return out;
+}
+
+}  // namespace quellon

@@ -1,0 +1,22 @@
+// One open measurement file: its table, family, head data and path.
+#pragma once
+
+#include <string>
+
+#include "core/data/data_table.h"
+#include "core/data/head_data.h"
+
+namespace quellon {
+
+struct DataSet {
+    DataTable table;
+    int family = 0;
+    HeadData head;
+    std::string path;     // full path, as the list of open files shows it
+    std::string headText; // header lines joined with "\n"
+    // Line number (from 1) of the column-head line, 0 when the family has none;
+    // saving copies the header up to this line.
+    int columnHeadLine = 0;
+};
+
+}  // namespace quellon

@@ -1,0 +1,41 @@
+// The common loader of all file families.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/common/status.h"
+#include "core/data/data_set.h"
+#include "core/data/workspace.h"
+
+namespace quellon {
+
+// Header lines are cut to this many characters in the head text, and the
+// head text holds at most kHeadTextMax characters.
+constexpr std::size_t kHeadLineMax = 200;
+constexpr std::size_t kHeadTextMax = 500000;
+
+struct ReadResult {
+    std::unique_ptr<DataSet> data;  // null when refused
+    std::optional<Message> message; // why it was refused
+};
+
+// Reads a file of the given family into a new data set (no slot involved).
+ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress = nullptr);
+// The same for the bytes of a file already in memory.
+ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family,
+                         ProgressSink* progress = nullptr);
+
+struct LoadResult {
+    int status = 0;  // 1 loaded, 0 refused
+    int slot = -1;
+    std::optional<Message> message;
+};
+
+// Refuses a path that is already open and an eleventh file, then reads the
+// file and puts it into the first free slot, selected in the list.
+LoadResult loadFile(Workspace& workspace, const std::string& path, int family,
+                    ProgressSink* progress = nullptr);
+
+}  // namespace quellon

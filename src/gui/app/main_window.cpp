@@ -1,0 +1,570 @@
+#include "gui/app/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/data/family.h"
+#include "core/data/series.h"
+#include "core/formats/exports.h"
+#include "core/formats/family_format.h"
+#include "core/formats/loader.h"
+#include "gui/app/about_dialog.h"
+#include "gui/app/help_dialog.h"
+#include "gui/app/progress_dialog.h"
+#include "gui/services/prompts.h"
+#include "gui/services/text_convert.h"
+#include "gui/widgets/data_table_model.h"
+
+namespace quellon::gui {
+
+namespace {
+
+// Shows the progress window from the loader's first report on, so a file
+// refused before its data is read never flashes a window.
+class LoadProgress : public ProgressSink {
+  public:
+    LoadProgress(QWidget* parent, QString title) : parent_(parent), title_(std::move(title)) {}
+    ~LoadProgress() override { delete dialog_; }
+
+    void progress(double percent) override {
+        if (!dialog_) {
+            dialog_ = new ProgressDialog(title_, parent_);
+            dialog_->show();
+        }
+        dialog_->showProgress(percent);
+    }
+
+  private:
+    QWidget* parent_;
+    QString title_;
+    ProgressDialog* dialog_ = nullptr;
+};
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QComboBox* makeSelector(const char* name) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(14);
+    return box;
+}
+
+QPushButton* makeButton(const char* name, const QString& label) {
+    auto* button = new QPushButton(label);
+    button->setObjectName(name);
+    return button;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
+    : QMainWindow(parent),
+      ownPrompts_(prompts ? nullptr : std::make_unique<QtPrompts>(this)),
+      prompts_(prompts ? *prompts : *ownPrompts_) {
+    setObjectName("PANEL");
+    setWindowTitle("Quellon");
+    buildMenu();
+    buildPanel();
+    setDataCommandsEnabled(false);
+    Refresh();
+    timer_->start();
+    resize(1200, 860);
+}
+
+MainWindow::~MainWindow() {
+    // The views read the workspace's tables: remove them while those still exist.
+    for (QTableView*& view : views_) {
+        delete view;
+        view = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- building
+
+QMenu* MainWindow::addMenu(QWidget* parent, const QString& name, const QString& label) {
+    QMenu* menu = nullptr;
+    if (auto* bar = qobject_cast<QMenuBar*>(parent))
+        menu = bar->addMenu(label);
+    else
+        menu = static_cast<QMenu*>(parent)->addMenu(label);
+    menu->setObjectName(name);
+    menu->menuAction()->setObjectName(name);
+    menuItems_.insert(name, menu->menuAction());
+    return menu;
+}
+
+QAction* MainWindow::addItem(QMenu* menu, const QString& name, const QString& label,
+                             void (MainWindow::*slot)()) {
+    QAction* action = menu->addAction(label);
+    action->setObjectName(name);
+    if (slot) connect(action, &QAction::triggered, this, slot);
+    menuItems_.insert(name, action);
+    return action;
+}
+
+void MainWindow::addSeparator(QMenu* menu, const QString& name) {
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    menuItems_.insert(name, separator);
+}
+
+void MainWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MENU");
+
+    QMenu* file = addMenu(bar, "MENU_FILE", "File");
+    QMenu* open = addMenu(file, "MENU_FILE_OPEN", "Open");
+    addItem(open, "MENU_FILE_OPEN_KELMOD", "KELMOD", &MainWindow::Open_file_KELMOD);
+    addItem(open, "MENU_FILE_OPEN_VANTORCORR", "VantorCorr", &MainWindow::Open_file_VantorCorr);
+    addItem(open, "MENU_FILE_OPEN_VANTOR0961", "Vantor 0961", &MainWindow::Open_file_Vantor0961);
+    addItem(open, "MENU_FILE_OPEN_DUNMAR", "DUNMAR", &MainWindow::Open_file_DUNMAR);
+    QMenu* open99 = addMenu(open, "MENU_FILE_OPEN_VANTOR99", "Vantor 99");
+    addItem(open99, "MENU_FILE_OPEN_VANTOR99_IMP", "IMP", &MainWindow::Open_file_imp99);
+    addItem(open99, "MENU_FILE_OPEN_VANTOR99_POL", "POL", &MainWindow::Open_file_pol99);
+    addItem(file, "MENU_FILE_SAVE", "Save", &MainWindow::Save_file);
+    addItem(file, "MENU_FILE_SAVE_AS", "Save As...", &MainWindow::SaveAs_file);
+    addItem(file, "MENU_FILE_CLOSE", "Close", &MainWindow::Close_file);
+    addSeparator(file, "MENU_FILE_SEPARATOR");
+    addItem(file, "MENU_FILE_IMPORT", "Import");
+    QMenu* exp = addMenu(file, "MENU_FILE_EXPORT", "Export");
+    addItem(exp, "MENU_FILE_EXPORT_KELMOD", "KELMOD", &MainWindow::Export_to_KELMOD);
+    addItem(exp, "MENU_FILE_EXPORT_VANTORCORR", "VantorCorr", &MainWindow::Export_to_VantorCorr);
+    addItem(exp, "MENU_FILE_EXPORT_VANTOR0961", "Vantor 0961", &MainWindow::Export_to_Vantor0961);
+    addItem(exp, "MENU_FILE_EXPORT_DUNMAR", "DUNMAR", &MainWindow::Export_to_DUNMAR);
+    QMenu* exp99 = addMenu(exp, "MENU_FILE_EXPORT_VANTOR99", "Vantor 99");
+    addItem(exp99, "MENU_FILE_EXPORT_VANTOR99_IMP", "IMP", &MainWindow::Export_to_IMP99);
+    addItem(exp99, "MENU_FILE_EXPORT_VANTOR99_POL", "POL", &MainWindow::Export_to_POL99);
+    addSeparator(file, "MENU_FILE_SEPARATOR_3");
+    addItem(file, "MENU_FILE_DATA_TO_FILE", "Data to file", &MainWindow::Export_data_to_file);
+    addSeparator(file, "MENU_FILE_SEPARATOR_2");
+    addItem(file, "MENU_FILE_EXIT", "Exit", &MainWindow::Quit_prog);
+
+    QMenu* edit = addMenu(bar, "MENU_EDIT", "Edit");
+    addItem(edit, "MENU_EDIT_ADD_POINT", "Add data point", &MainWindow::Add_point);
+    addItem(edit, "MENU_EDIT_MODIFY_POINT", "Modify data point", &MainWindow::Modify_point);
+    addItem(edit, "MENU_EDIT_DELETE_POINT", "Delete data point", &MainWindow::Delete_point);
+
+    QMenu* analysis = addMenu(bar, "MENU_ANALYSIS", "Analysis");
+    QMenu* impedance = addMenu(analysis, "MENU_ANALYSIS_IMPEDANCE", "Impedance spectrum");
+    addItem(impedance, "MENU_ANALYSIS_IMPEDANCE_FITTING", "Fitting",
+            &MainWindow::Impedance_fitting);
+    QMenu* polar = addMenu(analysis, "MENU_ANALYSIS_POLAROGRAPH", "Polarographic curve");
+    addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_TAFEL", "Tafel plot", &MainWindow::Tafel_plot);
+    addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "Parameters of corrosion",
+            &MainWindow::Corrosion_parameters);
+    addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", "Coulometry", &MainWindow::Coulometry);
+    QMenu* battery = addMenu(analysis, "MENU_ANALYSIS_BATTERY_CELL", "Battery & cells");
+    addItem(battery, "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "Cyclic charge",
+            &MainWindow::Cyclic_charge);
+    QMenu* math = addMenu(analysis, "MENU_ANALYSIS_MATHEMATIC", "Mathematical");
+    addItem(math, "MENU_ANALYSIS_MATHEMATIC_MEAN", "Mean value", &MainWindow::Mean_value);
+    addItem(math, "MENU_ANALYSIS_MATHEMATIC_SUMMARY_REPORT", "Summary report",
+            &MainWindow::Math_summary_report);
+
+    QMenu* report = addMenu(bar, "MENU_REPORT", "Report");
+    addItem(report, "MENU_REPORT_OPEN_TXT", "Open text report", &MainWindow::Open_text_report_file);
+    addItem(report, "MENU_REPORT_OPEN_IMAGE", "Open image report",
+            &MainWindow::Open_image_report_file);
+
+    QMenu* help = addMenu(bar, "MENU_HELP", "Help");
+    addItem(help, "MENU_HELP_HELP", "Help", &MainWindow::Open_help);
+    addSeparator(help, "MENU_HELP_SEPARATOR_4");
+    addItem(help, "MENU_HELP_ABOUT", "About", &MainWindow::Open_About);
+}
+
+void MainWindow::buildPanel() {
+    auto* central = new QWidget;
+    setCentralWidget(central);
+
+    // Open files, in opening order; the selected one is the current data set.
+    switchData_ = new QListWidget;
+    switchData_->setObjectName("SWITCH_DATA");
+    switchData_->setTextElideMode(Qt::ElideMiddle);
+    switchData_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    switchData_->setFixedHeight(switchData_->fontMetrics().lineSpacing() * 5 + 8);
+    connect(switchData_, &QListWidget::currentRowChanged, this, [this] { Switch_data(); });
+    viewFileHead_ = makeButton("VIEW_FILE_HEAD", tr("View file head"));
+    connect(viewFileHead_, &QPushButton::clicked, this, &MainWindow::ViewHeadOfFile);
+
+    auto* filesBox = new QGroupBox(tr("Open files"));
+    auto* filesLayout = new QHBoxLayout(filesBox);
+    filesLayout->addWidget(switchData_, 1);
+    auto* filesButtons = new QVBoxLayout;
+    filesButtons->addWidget(viewFileHead_);
+    filesButtons->addStretch(1);
+    filesLayout->addLayout(filesButtons);
+
+    // One table view per open file; the current one in front.
+    tables_ = new QStackedWidget;
+    tables_->setObjectName("TABLE");
+    auto* empty = new QLabel(tr("No file is open.\nChoose File > Open to read a data file."));
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setEnabled(false);
+    empty->setFrameShape(QFrame::StyledPanel);
+    emptyPage_ = empty;
+    tables_->addWidget(emptyPage_);
+
+    // Graph: axis quantities, series and curves.
+    xAxis_ = makeSelector("X_AXIS");
+    setY1_ = new QRadioButton(tr("Y1 axis"));
+    setY1_->setObjectName("SET_Y1");
+    setY1_->setAutoExclusive(false);
+    setY1_->setChecked(true);
+    y1Axis_ = makeSelector("Y1_AXIS");
+    setY2_ = new QRadioButton(tr("Y2 axis"));
+    setY2_->setObjectName("SET_Y2");
+    setY2_->setAutoExclusive(false);
+    y2Axis_ = makeSelector("Y2_AXIS");
+    cycle_ = makeSelector("CYCLE");
+    for (QRadioButton* toggle : {setY1_, setY2_})
+        connect(toggle, &QRadioButton::clicked, this, [this, toggle] { Switch_Y_axis(toggle); });
+    for (QComboBox* box : {y1Axis_, y2Axis_, cycle_})
+        connect(box, &QComboBox::activated, this, [this, box] { Switch_Y_axis(box); });
+
+    addPlot_ = makeButton("ADD_PLOT", tr("Add plot"));
+    connect(addPlot_, &QPushButton::clicked, this, &MainWindow::Add_plot);
+    plotList_ = new QListWidget;
+    plotList_->setObjectName("PLOT_LIST");
+    deletePlot_ = makeButton("DELETE_PLOT", tr("Delete plot"));
+    connect(deletePlot_, &QPushButton::clicked, this, &MainWindow::Delete_plot);
+
+    auto* graphBox = new QGroupBox(tr("Graph"));
+    auto* axes = new QGridLayout;
+    axes->addWidget(new QLabel(tr("X axis")), 0, 0);
+    axes->addWidget(xAxis_, 0, 1);
+    axes->addWidget(setY1_, 1, 0);
+    axes->addWidget(y1Axis_, 1, 1);
+    axes->addWidget(setY2_, 2, 0);
+    axes->addWidget(y2Axis_, 2, 1);
+    axes->addWidget(new QLabel(tr("Cycle")), 3, 0);
+    axes->addWidget(cycle_, 3, 1);
+    axes->setColumnStretch(1, 1);
+    auto* graphLayout = new QVBoxLayout(graphBox);
+    graphLayout->addLayout(axes);
+    graphLayout->addWidget(addPlot_);
+    graphLayout->addWidget(new QLabel(tr("Curves")));
+    graphLayout->addWidget(plotList_, 1);
+    graphLayout->addWidget(deletePlot_);
+
+    // Point editing.
+    addPoint_ = makeButton("ADD_POINT", tr("Add point"));
+    modifyPoint_ = makeButton("MODIFY_POINT", tr("Modify point"));
+    deletePoint_ = makeButton("DELETE_POINT", tr("Delete point"));
+    connect(addPoint_, &QPushButton::clicked, this, &MainWindow::Add_data_point);
+    connect(modifyPoint_, &QPushButton::clicked, this, &MainWindow::Modify_data_point);
+    connect(deletePoint_, &QPushButton::clicked, this, &MainWindow::Delete_data_point);
+    auto* pointsBox = new QGroupBox(tr("Data points"));
+    auto* pointsLayout = new QVBoxLayout(pointsBox);
+    pointsLayout->addWidget(addPoint_);
+    pointsLayout->addWidget(modifyPoint_);
+    pointsLayout->addWidget(deletePoint_);
+
+    // Clock and quit.
+    timer_ = new QTimer(this);
+    timer_->setObjectName("TIMER");
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, &MainWindow::Refresh);
+    timeText_ = new QLabel;
+    timeText_->setObjectName("TIMETEXT");
+    timeText_->setAlignment(Qt::AlignCenter);
+    timeText_->setFrameShape(QFrame::StyledPanel);
+    auto* quit = makeButton("QUIT", tr("Quit"));
+    connect(quit, &QPushButton::clicked, this, &MainWindow::Quit);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(graphBox, 1);
+    side->addWidget(pointsBox);
+    side->addWidget(timeText_);
+    side->addWidget(quit);
+    auto* sideWidget = new QWidget;
+    sideWidget->setLayout(side);
+    side->setContentsMargins(0, 0, 0, 0);
+    sideWidget->setFixedWidth(300);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(tables_, 1);
+    body->addWidget(sideWidget);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(filesBox);
+    layout->addLayout(body, 1);
+}
+
+// ---------------------------------------------------------------- state
+
+QAction* MainWindow::menuItem(const QString& name) const { return menuItems_.value(name); }
+
+QTableView* MainWindow::tableView(int slot) const {
+    return slot >= 0 && slot < Workspace::kFileSlots ? views_[slot] : nullptr;
+}
+
+DataTableModel* MainWindow::tableModel(int slot) const {
+    return slot >= 0 && slot < Workspace::kFileSlots ? models_[slot] : nullptr;
+}
+
+void MainWindow::setCommandEnabled(const char* name, bool enabled) {
+    if (QAction* action = menuItem(QString::fromLatin1(name))) action->setEnabled(enabled);
+}
+
+void MainWindow::setDataCommandsEnabled(bool enabled) {
+    for (const char* name :
+         {"MENU_FILE_SAVE", "MENU_FILE_SAVE_AS", "MENU_FILE_CLOSE", "MENU_FILE_EXPORT",
+          "MENU_EDIT_ADD_POINT", "MENU_EDIT_MODIFY_POINT", "MENU_EDIT_DELETE_POINT"})
+        setCommandEnabled(name, enabled);
+    if (!enabled) {
+        for (const char* name :
+             {"MENU_ANALYSIS_IMPEDANCE_FITTING", "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
+              "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
+              "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "MENU_ANALYSIS_MATHEMATIC_MEAN"})
+            setCommandEnabled(name, false);
+    }
+    addPlot_->setEnabled(enabled && workspace_.plotCount < Workspace::kPlotSlots);
+    for (QPushButton* button : {addPoint_, modifyPoint_, deletePoint_, viewFileHead_})
+        button->setEnabled(enabled);
+}
+
+void MainWindow::setFamilyCommands(int family) {
+    const FamilyMenuState m = familyMenuState(family);
+    setCommandEnabled("MENU_FILE_EXPORT_KELMOD", m.exportKelmod);
+    setCommandEnabled("MENU_FILE_EXPORT_VANTORCORR", m.exportVantorCorr);
+    setCommandEnabled("MENU_FILE_EXPORT_VANTOR0961", m.exportVantor0961);
+    setCommandEnabled("MENU_FILE_EXPORT_DUNMAR", m.exportDunmar);
+    setCommandEnabled("MENU_FILE_EXPORT_VANTOR99", m.exportVantor99);
+    setCommandEnabled("MENU_FILE_EXPORT_VANTOR99_IMP", m.exportImp99);
+    setCommandEnabled("MENU_FILE_EXPORT_VANTOR99_POL", m.exportPol99);
+    setCommandEnabled("MENU_ANALYSIS_IMPEDANCE_FITTING", m.fitting);
+    setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_TAFEL", m.tafel);
+    setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", m.corrosionParams);
+    setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", m.coulometry);
+    setCommandEnabled("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", m.cyclicCharge);
+    setCommandEnabled("MENU_ANALYSIS_MATHEMATIC_MEAN", m.mean);
+}
+
+// Until the quantity catalogue is in place, every table column is offered
+// on every axis under its column number.
+void MainWindow::fillQuantitySelectors(const DataSet& data) {
+    for (QComboBox* box : {xAxis_, y1Axis_, y2Axis_}) {
+        box->clear();
+        for (int c = 1; c <= data.table.columnCount(); ++c)
+            box->addItem(fromCp1252(data.table.label(c)), c);
+    }
+}
+
+void MainWindow::fillSeriesSelector(const DataSet& data) {
+    cycle_->clear();
+    for (const SeriesEntry& entry : seriesEntries(data))
+        cycle_->addItem(QString::fromStdString(entry.label), entry.start);
+}
+
+void MainWindow::clearSelectors() {
+    for (QComboBox* box : {xAxis_, y1Axis_, y2Axis_, cycle_}) box->clear();
+}
+
+// ---------------------------------------------------------------- files
+
+void MainWindow::openFile(int family) {
+    const QString path = prompts_.openFile(familyFormat(family).openDialog);
+    if (path.isEmpty()) return;
+    LoadResult result;
+    {
+        LoadProgress progress(this, fromPath(fileNameOf(toPath(path))));
+        result = loadFile(workspace_, toPath(path), family, &progress);
+    }
+    if (result.message) prompts_.message(*result.message);
+    if (result.status == 1) showOpenedSlot(result.slot);
+}
+
+int MainWindow::openDataSet(std::unique_ptr<DataSet> data) {
+    const int slot = workspace_.open(std::move(data));
+    if (slot >= 0) showOpenedSlot(slot);
+    return slot;
+}
+
+void MainWindow::showOpenedSlot(int slot) {
+    DataSet* data = workspace_.dataSet(slot);
+    if (!data) return;
+
+    auto* view = new QTableView;
+    view->setObjectName(QStringLiteral("TABLE_%1").arg(slot));
+    auto* model = new DataTableModel(data->table, view);
+    setupDataTableView(*view, *model);
+    views_[slot] = view;
+    models_[slot] = model;
+    tables_->addWidget(view);
+    // The last loaded row is the active cell.
+    if (model->rowCount() > 0) {
+        view->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+        view->scrollToBottom();
+    }
+
+    const QString path = fromPath(data->path);
+    auto* item = new QListWidgetItem(path);
+    item->setData(Qt::UserRole, slot);
+    item->setToolTip(path);
+    {
+        const QSignalBlocker block(switchData_);
+        switchData_->addItem(item);
+        switchData_->setCurrentRow(workspace_.selectedEntry());
+    }
+    setDataCommandsEnabled(true);
+    Switch_data();
+}
+
+void MainWindow::Switch_data() {
+    if (switchData_->count() == 0) return;
+    int entry = switchData_->currentRow();
+    if (entry < 0) {
+        entry = std::max(0, workspace_.selectedEntry());
+        const QSignalBlocker block(switchData_);
+        switchData_->setCurrentRow(entry);
+    }
+    workspace_.selectEntry(entry);
+    const int slot = switchData_->item(entry)->data(Qt::UserRole).toInt();
+    const DataSet* data = workspace_.dataSet(slot);
+    if (!data || !views_[slot]) return;
+
+    tables_->setCurrentWidget(views_[slot]);
+    fillQuantitySelectors(*data);
+    fillSeriesSelector(*data);
+    setFamilyCommands(data->family);
+}
+
+void MainWindow::Close_file() {
+    const int slot = workspace_.current();
+    if (slot < 0) return;
+    {
+        const QSignalBlocker block(switchData_);
+        delete switchData_->takeItem(workspace_.selectedEntry());
+    }
+    tables_->removeWidget(views_[slot]);
+    delete views_[slot];
+    views_[slot] = nullptr;
+    models_[slot] = nullptr;
+    workspace_.close(slot);
+
+    if (switchData_->count() > 0) {
+        {
+            const QSignalBlocker block(switchData_);
+            switchData_->setCurrentRow(workspace_.selectedEntry());
+        }
+        Switch_data();
+    } else {
+        tables_->setCurrentWidget(emptyPage_);
+        clearSelectors();
+        setDataCommandsEnabled(false);
+    }
+}
+
+void MainWindow::Open_file_KELMOD() { openFile(FILE_KELMOD); }
+void MainWindow::Open_file_VantorCorr() { openFile(FILE_VANTORCORR); }
+void MainWindow::Open_file_Vantor0961() { openFile(FILE_VANTOR0961); }
+void MainWindow::Open_file_DUNMAR() { openFile(FILE_DUNMAR); }
+void MainWindow::Open_file_imp99() { openFile(FILE_IMP99); }
+void MainWindow::Open_file_pol99() { openFile(FILE_POL99); }
+
+void MainWindow::exportTo(int targetFamily) {
+    const DataSet* data = workspace_.currentDataSet();
+    if (!data) return;
+    if (std::optional<Message> refusal = exportRefusal(targetFamily, *data)) {
+        prompts_.message(*refusal);
+        return;
+    }
+    const QString path = prompts_.saveFile(exportCommand(targetFamily).saveDialog);
+    if (path.isEmpty()) return;
+    ExportResult result;
+    {
+        const WaitCursor wait;
+        result = exportDataSet(targetFamily, *data, toPath(path), currentDateTime());
+    }
+    prompts_.message(result.message);
+}
+
+void MainWindow::Export_to_KELMOD() { exportTo(FILE_KELMOD); }
+void MainWindow::Export_to_VantorCorr() { exportTo(FILE_VANTORCORR); }
+void MainWindow::Export_to_Vantor0961() { exportTo(FILE_VANTOR0961); }
+void MainWindow::Export_to_DUNMAR() { exportTo(FILE_DUNMAR); }
+void MainWindow::Export_to_IMP99() { exportTo(FILE_IMP99); }
+void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
+
+// Commands whose windows are not part of this build yet.
+void MainWindow::Save_file() {}
+void MainWindow::SaveAs_file() {}
+void MainWindow::Export_data_to_file() {}
+void MainWindow::Add_point() {}
+void MainWindow::Modify_point() {}
+void MainWindow::Delete_point() {}
+void MainWindow::Impedance_fitting() {}
+void MainWindow::Tafel_plot() {}
+void MainWindow::Corrosion_parameters() {}
+void MainWindow::Coulometry() {}
+void MainWindow::Cyclic_charge() {}
+void MainWindow::Mean_value() {}
+void MainWindow::Math_summary_report() {}
+void MainWindow::Open_text_report_file() {}
+void MainWindow::Open_image_report_file() {}
+void MainWindow::Add_plot() {}
+void MainWindow::Delete_plot() {}
+void MainWindow::ViewHeadOfFile() {}
+void MainWindow::Add_data_point() {}
+void MainWindow::Modify_data_point() {}
+void MainWindow::Delete_data_point() {}
+
+// ---------------------------------------------------------------- panel
+
+void MainWindow::Quit() { emit quitRequested(); }
+void MainWindow::Quit_prog() { emit quitRequested(); }
+
+void MainWindow::Switch_Y_axis(QObject* control) {
+    if (control == setY1_ || control == y1Axis_) {
+        setY1_->setChecked(true);
+        setY2_->setChecked(false);
+    } else if (control == setY2_ || control == y2Axis_) {
+        setY1_->setChecked(false);
+        setY2_->setChecked(true);
+    }
+    // One X quantity serves every curve: it is fixed while curves are drawn.
+    xAxis_->setEnabled(workspace_.plotCount == 0);
+}
+
+void MainWindow::Refresh() {
+    const QDateTime now = QDateTime::currentDateTime();
+    if (!now.isValid()) return;
+    const QDate date = now.date();
+    timeText_->setText(QString::asprintf("%04d-%02d-%02d  %s", date.year(), date.month(),
+                                         date.day(), qPrintable(now.time().toString("hh:mm:ss"))));
+}
+
+void MainWindow::Open_About() {
+    if (about_) return;
+    about_ = new AboutDialog(this);
+    about_->setAttribute(Qt::WA_DeleteOnClose);
+    about_->open();
+}
+
+void MainWindow::Open_help() {
+    if (help_) return;
+    help_ = new HelpDialog(this);
+    help_->setAttribute(Qt::WA_DeleteOnClose);
+    help_->open();
+}
+
+}  // namespace quellon::gui

@@ -1,0 +1,163 @@
+// The main window (panel PANEL): the menu bar, the list of open files, one
+// data table per open file, the axis and series selectors, and the clock.
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+#include "core/data/workspace.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTableView;
+class QTimer;
+
+namespace quellon::gui {
+
+class AboutDialog;
+class DataTableModel;
+class HelpDialog;
+class Prompts;
+class QtPrompts;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    // Without `prompts` the window asks through real dialogs.
+    explicit MainWindow(Prompts* prompts = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Workspace& workspace() { return workspace_; }
+    const Workspace& workspace() const { return workspace_; }
+
+    // Takes a data set that is already read, as a successful load does:
+    // first free slot, list entry selected, table in front. Returns the slot,
+    // -1 when all slots are in use.
+    int openDataSet(std::unique_ptr<DataSet> data);
+
+    // A menu item or submenu by its name ("MENU_FILE_EXPORT_KELMOD"), or null.
+    QAction* menuItem(const QString& name) const;
+    // The view of a slot's table and its model (to be told of edits), null
+    // for a free slot.
+    QTableView* tableView(int slot) const;
+    DataTableModel* tableModel(int slot) const;
+
+  signals:
+    // Quit or Exit was chosen: the event loop should end.
+    void quitRequested();
+
+  public slots:
+    // File
+    void Open_file_KELMOD();
+    void Open_file_VantorCorr();
+    void Open_file_Vantor0961();
+    void Open_file_DUNMAR();
+    void Open_file_imp99();
+    void Open_file_pol99();
+    void Save_file();
+    void SaveAs_file();
+    void Close_file();
+    void Export_to_KELMOD();
+    void Export_to_VantorCorr();
+    void Export_to_Vantor0961();
+    void Export_to_DUNMAR();
+    void Export_to_IMP99();
+    void Export_to_POL99();
+    void Export_data_to_file();
+    void Quit_prog();
+    // Edit
+    void Add_point();
+    void Modify_point();
+    void Delete_point();
+    // Analysis
+    void Impedance_fitting();
+    void Tafel_plot();
+    void Corrosion_parameters();
+    void Coulometry();
+    void Cyclic_charge();
+    void Mean_value();
+    void Math_summary_report();
+    // Report
+    void Open_text_report_file();
+    void Open_image_report_file();
+    // Help
+    void Open_help();
+    void Open_About();
+
+    // Controls of the panel
+    void Quit();
+    void Switch_data();
+    // `control`: SET_Y1, Y1_AXIS, SET_Y2, Y2_AXIS or CYCLE.
+    void Switch_Y_axis(QObject* control);
+    void Add_plot();
+    void Delete_plot();
+    void ViewHeadOfFile();
+    void Add_data_point();
+    void Modify_data_point();
+    void Delete_data_point();
+    void Refresh();
+
+  private:
+    void buildMenu();
+    void buildPanel();
+    QMenu* addMenu(QWidget* parent, const QString& name, const QString& label);
+    QAction* addItem(QMenu* menu, const QString& name, const QString& label,
+                     void (MainWindow::*slot)() = nullptr);
+    void addSeparator(QMenu* menu, const QString& name);
+
+    void openFile(int family);
+    void exportTo(int targetFamily);
+    // Table view, list entry and enabled commands of a newly opened slot.
+    void showOpenedSlot(int slot);
+
+    // The X, Y1 and Y2 selectors for a data set.
+    void fillQuantitySelectors(const DataSet& data);
+    void fillSeriesSelector(const DataSet& data);
+    void clearSelectors();
+    // Commands that need an open file (the family-independent ones).
+    void setDataCommandsEnabled(bool enabled);
+    // Commands that depend on the family of the current data set.
+    void setFamilyCommands(int family);
+    void setCommandEnabled(const char* name, bool enabled);
+
+    Workspace workspace_;
+    std::unique_ptr<QtPrompts> ownPrompts_;
+    Prompts& prompts_;
+
+    QHash<QString, QAction*> menuItems_;
+    std::array<QTableView*, Workspace::kFileSlots> views_{};
+    std::array<DataTableModel*, Workspace::kFileSlots> models_{};
+
+    QListWidget* switchData_ = nullptr;
+    QStackedWidget* tables_ = nullptr;
+    QWidget* emptyPage_ = nullptr;
+    QComboBox* xAxis_ = nullptr;
+    QRadioButton* setY1_ = nullptr;
+    QComboBox* y1Axis_ = nullptr;
+    QRadioButton* setY2_ = nullptr;
+    QComboBox* y2Axis_ = nullptr;
+    QComboBox* cycle_ = nullptr;
+    QPushButton* addPlot_ = nullptr;
+    QListWidget* plotList_ = nullptr;
+    QPushButton* deletePlot_ = nullptr;
+    QPushButton* viewFileHead_ = nullptr;
+    QPushButton* addPoint_ = nullptr;
+    QPushButton* modifyPoint_ = nullptr;
+    QPushButton* deletePoint_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QLabel* timeText_ = nullptr;
+
+    QPointer<AboutDialog> about_;
+    QPointer<HelpDialog> help_;
+};
+
+}  // namespace quellon::gui

@@ -1,0 +1,85 @@
+#include "core/common/number.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+using namespace quellon;
+
+TEST(Number, IntPrefixFollowsAtoi) {
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"42", 42},         {"  -17;x", -17}, {"+8", 8},         {"\t 12abc", 12}, {"", 0},
+        {"abc", 0},         {"-", 0},         {"3.9", 3},        {"  ", 0},        {"0042", 42},
+        {"99999999999", 2147483647},          {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseIntPrefix(c.text), c.expected) << c.text;
+}
+
+TEST(Number, DoublePrefixMatchesStrtodBitForBit) {
+    const char* cases[] = {
+        "1.234560e-03", "-9.999999e+02", "0.1", "  3.14159;rest", "1e5", "1e", "1e+", ".5", "5.",
+        "-0", "0.000000e+00", "123456789012345678901234567890", "1.7976931348623157e308", "1e400",
+        "-1e-400", "4.9e-324", "0.30000000000000004", "2.2250738585072014e-308", "+7.5", "12abc",
+        "0x1A", "0x", "inf", "-Infinity", "nan", "   ", "", ".", "-.", "e5", "9007199254740993",
+        "1.00000000000000000000000001", "0.000000000000000000000000000123", "123456789e-30",
+    };
+    for (const char* c : cases) {
+        const double expected = std::strtod(c, nullptr);
+        const double got = parseDoublePrefix(c);
+        if (std::isnan(expected)) {
+            EXPECT_TRUE(std::isnan(got)) << c;
+        } else {
+            EXPECT_EQ(std::signbit(got), std::signbit(expected)) << c;
+            EXPECT_EQ(got, expected) << c;
+        }
+    }
+}
+
+TEST(Number, DoublePrefixIsExactOverExportedValues) {
+    // Every "%e" text the exports write must read back to the same float.
+    std::srand(7);
+    for (int i = 0; i < 20000; ++i) {
+        const float v = static_cast<float>((std::rand() - RAND_MAX / 2) * std::pow(10.0, i % 40 - 20) / RAND_MAX);
+        std::string text;
+        appendE(text, v);
+        EXPECT_EQ(parseDoublePrefix(text), std::strtod(text.c_str(), nullptr)) << text;
+    }
+}
+
+TEST(Number, AppendEMatchesPrintf) {
+    const double values[] = {0.0, -0.0, 1.0, -1.5e-300, 123456.789, 9.9999995, 1e100, 5e-324,
+                             HUGE_VAL, -HUGE_VAL, 0.5e-6};
+    for (double v : values) {
+        std::string got;
+        appendE(got, v);
+        EXPECT_EQ(got, formatC("%e", v));
+        std::string got3;
+        appendE(got3, v, 3);
+        EXPECT_EQ(got3, formatC("%.3e", v));
+    }
+    std::string i;
+    appendInt(i, -2147483648LL);
+    EXPECT_EQ(i, "-2147483648");
+}
+
+TEST(Number, ScanIntsStopsAtFirstMismatch) {
+    int f[6] = {-1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(scanInts("03/15/2007 10:20:30", "%d/%d/%d %d:%d:%d", f, 6), 6);
+    EXPECT_EQ(f[0], 3);
+    EXPECT_EQ(f[2], 2007);
+    EXPECT_EQ(f[5], 30);
+
+    int g[6] = {-1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(scanInts("15 3 2007 10-20", "%d %d %d %d %d %d", g, 6), 5);
+    EXPECT_EQ(g[4], -20);
+    EXPECT_EQ(g[5], -1);  // untouched
+
+    int h[2] = {-1, -1};
+    EXPECT_EQ(scanInts("x12", "%d", h, 2), 0);
+    EXPECT_EQ(h[0], -1);
+}

@@ -1,0 +1,502 @@
+// The main window driven through its controls' names and scripted prompts.
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/data/family.h"
+#include "gui/app/about_dialog.h"
+#include "gui/app/help_dialog.h"
+#include "gui/app/main_window.h"
+#include "gui/app/progress_dialog.h"
+#include "gui/services/scripted_prompts.h"
+#include "gui_test_data.h"
+
+using namespace quellon;
+using namespace quellon::gui;
+using Shown = ScriptedPrompts::Shown;
+
+namespace {
+
+template <typename T>
+T* find(const QObject& parent, const char* name) {
+    return parent.findChild<T*>(QString::fromLatin1(name));
+}
+
+// "name:label" of every menu and item, depth first, in menu order.
+void describeMenus(const QList<QAction*>& actions, QStringList& out) {
+    for (QAction* a : actions) {
+        out << a->objectName() + ":" + a->text();
+        if (a->menu()) describeMenus(a->menu()->actions(), out);
+    }
+}
+
+// Commands that need an open file, dimmed while none is.
+const char* const kDataMenuItems[] = {"MENU_FILE_SAVE",
+                                      "MENU_FILE_SAVE_AS",
+                                      "MENU_FILE_CLOSE",
+                                      "MENU_FILE_EXPORT",
+                                      "MENU_EDIT_ADD_POINT",
+                                      "MENU_EDIT_MODIFY_POINT",
+                                      "MENU_EDIT_DELETE_POINT",
+                                      "MENU_ANALYSIS_IMPEDANCE_FITTING",
+                                      "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
+                                      "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS",
+                                      "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
+                                      "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE",
+                                      "MENU_ANALYSIS_MATHEMATIC_MEAN"};
+const char* const kDataButtons[] = {"ADD_PLOT", "ADD_POINT", "MODIFY_POINT", "DELETE_POINT",
+                                    "VIEW_FILE_HEAD"};
+
+// Commands that follow the family of the current data set.
+const char* const kFamilyItems[] = {"MENU_FILE_EXPORT_KELMOD",
+                                    "MENU_FILE_EXPORT_VANTORCORR",
+                                    "MENU_FILE_EXPORT_VANTOR0961",
+                                    "MENU_FILE_EXPORT_DUNMAR",
+                                    "MENU_FILE_EXPORT_VANTOR99",
+                                    "MENU_FILE_EXPORT_VANTOR99_IMP",
+                                    "MENU_FILE_EXPORT_VANTOR99_POL",
+                                    "MENU_ANALYSIS_IMPEDANCE_FITTING",
+                                    "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
+                                    "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS",
+                                    "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
+                                    "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE",
+                                    "MENU_ANALYSIS_MATHEMATIC_MEAN"};
+
+// Names of the data commands (menu items and buttons) that are enabled.
+QStringList enabledDataCommands(const MainWindow& w) {
+    QStringList out;
+    for (const char* name : kDataMenuItems)
+        if (w.menuItem(name)->isEnabled()) out << name;
+    for (const char* name : kDataButtons)
+        if (find<QPushButton>(w, name)->isEnabled()) out << name;
+    return out;
+}
+
+QStringList allDataCommands() {
+    QStringList out;
+    for (const char* name : kDataMenuItems) out << name;
+    for (const char* name : kDataButtons) out << name;
+    return out;
+}
+
+QStringList listLabels(const QListWidget& list) {
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
+    return out;
+}
+
+QList<int> listSlots(const QListWidget& list) {
+    QList<int> out;
+    for (int i = 0; i < list.count(); ++i) out << list.item(i)->data(Qt::UserRole).toInt();
+    return out;
+}
+
+QStringList comboEntries(const QComboBox& box) {
+    QStringList out;
+    for (int i = 0; i < box.count(); ++i)
+        out << box.itemText(i) + "=" + QString::number(box.itemData(i).toInt());
+    return out;
+}
+
+// A KELMOD data set as its reader would build it: two points 5 s apart.
+std::unique_ptr<DataSet> kelmodDataSet(const std::string& path) {
+    auto data = std::make_unique<DataSet>();
+    data->family = FILE_KELMOD;
+    data->path = path;
+    DataTable& t = data->table;
+    t.addColumn("No", CellType::Integer);
+    t.addColumn("Time", CellType::Text);
+    for (const char* label :
+         {"Frequency[Hz]", "ReZ[Ohm]", "ImZ[Ohm]", "ReZ[Ohm*cm2]", "ImZ[Ohm*cm2]"})
+        t.addColumn(label, CellType::Value);
+    t.addColumn("STATUS", CellType::Integer);
+    t.appendRows(2);
+    const char* times[] = {"01/02/2020 10:00:00", "01/02/2020 10:00:05"};
+    for (int r = 1; r <= 2; ++r) {
+        t.setInt(r, 1, r);
+        t.setText(r, 2, times[r - 1]);
+        t.setValue(r, 3, 1000.0f / static_cast<float>(r));
+        t.setValue(r, 6, 10.0f);
+        t.setValue(r, 7, 5.0f);
+        t.setInt(r, 8, 3);
+    }
+    return data;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        QVERIFY(dir_.isValid());
+        prompts_ = std::make_unique<ScriptedPrompts>();
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+    }
+    void cleanup() {
+        window_.reset();
+        prompts_.reset();
+    }
+
+    void menuBarFollowsTheMenuTable() {
+        QStringList menus;
+        describeMenus(window_->menuBar()->actions(), menus);
+        const QStringList expected{
+            "MENU_FILE:File",
+            "MENU_FILE_OPEN:Open",
+            "MENU_FILE_OPEN_KELMOD:KELMOD",
+            "MENU_FILE_OPEN_VANTORCORR:VantorCorr",
+            "MENU_FILE_OPEN_VANTOR0961:Vantor 0961",
+            "MENU_FILE_OPEN_DUNMAR:DUNMAR",
+            "MENU_FILE_OPEN_VANTOR99:Vantor 99",
+            "MENU_FILE_OPEN_VANTOR99_IMP:IMP",
+            "MENU_FILE_OPEN_VANTOR99_POL:POL",
+            "MENU_FILE_SAVE:Save",
+            "MENU_FILE_SAVE_AS:Save As...",
+            "MENU_FILE_CLOSE:Close",
+            "MENU_FILE_SEPARATOR:",
+            "MENU_FILE_IMPORT:Import",
+            "MENU_FILE_EXPORT:Export",
+            "MENU_FILE_EXPORT_KELMOD:KELMOD",
+            "MENU_FILE_EXPORT_VANTORCORR:VantorCorr",
+            "MENU_FILE_EXPORT_VANTOR0961:Vantor 0961",
+            "MENU_FILE_EXPORT_DUNMAR:DUNMAR",
+            "MENU_FILE_EXPORT_VANTOR99:Vantor 99",
+            "MENU_FILE_EXPORT_VANTOR99_IMP:IMP",
+            "MENU_FILE_EXPORT_VANTOR99_POL:POL",
+            "MENU_FILE_SEPARATOR_3:",
+            "MENU_FILE_DATA_TO_FILE:Data to file",
+            "MENU_FILE_SEPARATOR_2:",
+            "MENU_FILE_EXIT:Exit",
+            "MENU_EDIT:Edit",
+            "MENU_EDIT_ADD_POINT:Add data point",
+            "MENU_EDIT_MODIFY_POINT:Modify data point",
+            "MENU_EDIT_DELETE_POINT:Delete data point",
+            "MENU_ANALYSIS:Analysis",
+            "MENU_ANALYSIS_IMPEDANCE:Impedance spectrum",
+            "MENU_ANALYSIS_IMPEDANCE_FITTING:Fitting",
+            "MENU_ANALYSIS_POLAROGRAPH:Polarographic curve",
+            "MENU_ANALYSIS_POLAROGRAPH_TAFEL:Tafel plot",
+            "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS:Parameters of corrosion",
+            "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY:Coulometry",
+            "MENU_ANALYSIS_BATTERY_CELL:Battery & cells",
+            "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE:Cyclic charge",
+            "MENU_ANALYSIS_MATHEMATIC:Mathematical",
+            "MENU_ANALYSIS_MATHEMATIC_MEAN:Mean value",
+            "MENU_ANALYSIS_MATHEMATIC_SUMMARY_REPORT:Summary report",
+            "MENU_REPORT:Report",
+            "MENU_REPORT_OPEN_TXT:Open text report",
+            "MENU_REPORT_OPEN_IMAGE:Open image report",
+            "MENU_HELP:Help",
+            "MENU_HELP_HELP:Help",
+            "MENU_HELP_SEPARATOR_4:",
+            "MENU_HELP_ABOUT:About",
+        };
+        QCOMPARE(menus, expected);
+        QVERIFY(window_->menuItem("MENU_FILE_SEPARATOR_3")->isSeparator());
+    }
+
+    void startsEmptyWithDataCommandsDimmed() {
+        QCOMPARE(window_->objectName(), QString("PANEL"));
+        QCOMPARE(window_->windowTitle(), QString("Quellon"));
+        QCOMPARE(enabledDataCommands(*window_), QStringList{});
+        for (const char* name : {"MENU_FILE_OPEN", "MENU_FILE_DATA_TO_FILE", "MENU_FILE_EXIT",
+                                 "MENU_ANALYSIS_MATHEMATIC_SUMMARY_REPORT", "MENU_HELP_ABOUT"})
+            QVERIFY2(window_->menuItem(name)->isEnabled(), name);
+        auto* tables = find<QStackedWidget>(*window_, "TABLE");
+        QCOMPARE(tables->count(), 1);
+        QVERIFY(!qobject_cast<QTableView*>(tables->currentWidget()));
+
+        auto* timer = find<QTimer>(*window_, "TIMER");
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 1000);
+        window_->Refresh();
+        const QString clock = find<QLabel>(*window_, "TIMETEXT")->text();
+        QVERIFY2(QRegularExpression("^\\d{4}-\\d{2}-\\d{2}  \\d{2}:\\d{2}:\\d{2}$")
+                     .match(clock)
+                     .hasMatch(),
+                 qPrintable(clock));
+    }
+
+    void opensVantorCorrFile() {
+        const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 1, 2, 2, 5});
+        prompts_->files.push_back(path);
+        window_->Open_file_VantorCorr();
+
+        QCOMPARE(prompts_->fileDialogs,
+                 (std::vector<Shown>{
+                     {"Open VantorCorr file.", "(VantorCorr text file) *.txt (*.txt)"}}));
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QVERIFY(!window_->findChild<ProgressDialog*>());  // gone after the load
+
+        auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
+        QCOMPARE(listLabels(*list), QStringList{path});
+        QCOMPARE(listSlots(*list), QList<int>{0});
+        QCOMPARE(list->currentRow(), 0);
+
+        QTableView* view = window_->tableView(0);
+        QVERIFY(view);
+        QCOMPARE(find<QStackedWidget>(*window_, "TABLE")->currentWidget(), view);
+        QCOMPARE(view->model()->rowCount(), 6);
+        QCOMPARE(view->model()->columnCount(), 12);
+        QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(), QString("I[A]"));
+        QCOMPARE(view->model()->index(1, 2).data().toString(), QString("1e-06"));
+        QCOMPARE(view->currentIndex().row(), 5);  // the last loaded row is active
+
+        QCOMPARE(comboEntries(*find<QComboBox>(*window_, "CYCLE")),
+                 (QStringList{"ALL=0", "C: 1=0", "C: 2=3", "C: 5=5"}));
+        const QStringList y1 = comboEntries(*find<QComboBox>(*window_, "Y1_AXIS"));
+        QCOMPARE(y1.size(), 12);
+        QCOMPARE(y1.at(3), QString("Uwe[V]=4"));
+
+        QStringList expected = allDataCommands();
+        expected.removeAll("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE");
+        QCOMPARE(enabledDataCommands(*window_), expected);
+        QCOMPARE(window_->workspace().filesLoaded, 1);
+    }
+
+    void refusesFilesItCannotOpen_data() {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("bytes");  // "" = the file that is already open
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("message");  // "" = no message
+
+        const QByteArray vantorCorr =
+            "VantorCorr\r\nindex;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];"
+            "Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*cm2];Cycle;\r\n1;0;0;0;0;0;0;0;0;0;0;1\r\n";
+        QTest::newRow("already open") << QByteArray("Open_file_VantorCorr") << QByteArray() << false
+                                      << "This file is already open.";
+        QTest::newRow("no signature")
+            << QByteArray("Open_file_VantorCorr")
+            << QByteArray("Potentiostat file\r\nindex;time[s];\r\n") << false << "Bad file format.";
+        QTest::newRow("file ends in the header")
+            << QByteArray("Open_file_VantorCorr")
+            << QByteArray("VantorCorr\r\nExperiment notes\r\n") << false << "Bad file format.";
+        QTest::newRow("VantorCorr file as KELMOD")
+            << QByteArray("Open_file_KELMOD") << vantorCorr << false << "Bad file format.";
+        QTest::newRow("dialog cancelled")
+            << QByteArray("Open_file_VantorCorr") << vantorCorr << true << QString();
+    }
+
+    void refusesFilesItCannotOpen() {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, cancel);
+        QFETCH(QString, message);
+
+        const QString open = test::writeVantorCorr(dir_.path(), "open.txt", {1});
+        prompts_->files.push_back(open);
+        window_->Open_file_VantorCorr();
+        QCOMPARE(prompts_->messages.size(), std::size_t{0});
+
+        const QString path =
+            bytes.isEmpty() ? open : test::writeBytes(dir_.path(), "other.txt", bytes);
+        prompts_->files.push_back(cancel ? QString() : path);
+        QVERIFY(QMetaObject::invokeMethod(window_.get(), command.constData()));
+
+        if (message.isEmpty())
+            QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        else
+            QCOMPARE(prompts_->messages, (std::vector<Shown>{{"Error!", message}}));
+        QCOMPARE(listLabels(*find<QListWidget>(*window_, "SWITCH_DATA")), QStringList{open});
+        QCOMPARE(find<QStackedWidget>(*window_, "TABLE")->currentWidget(), window_->tableView(0));
+        QVERIFY(!window_->findChild<ProgressDialog*>());
+    }
+
+    void enablesTheCommandsOfTheCurrentFamily_data() {
+        QTest::addColumn<int>("family");
+        // One character per kFamilyItems entry: 1 = enabled.
+        QTest::addColumn<QString>("enabled");
+        QTest::newRow("VantorCorr") << FILE_VANTORCORR << "1011111111101";
+        QTest::newRow("KELMOD") << FILE_KELMOD << "0100110100000";
+        QTest::newRow("Vantor99 IMP") << FILE_IMP99 << "1100000100000";
+        QTest::newRow("Vantor99 POL") << FILE_POL99 << "0111000011101";
+        QTest::newRow("Vantor0961") << FILE_VANTOR0961 << "0101101000011";
+        QTest::newRow("DUNMAR") << FILE_DUNMAR << "0110101011111";
+    }
+
+    void enablesTheCommandsOfTheCurrentFamily() {
+        QFETCH(int, family);
+        QFETCH(QString, enabled);
+        QCOMPARE(window_->openDataSet(test::makeDataSet(family, "/data/a.txt")), 0);
+        QString state;
+        for (const char* name : kFamilyItems)
+            state += window_->menuItem(name)->isEnabled() ? '1' : '0';
+        QCOMPARE(state, enabled);
+        for (const char* name :
+             {"MENU_FILE_SAVE", "MENU_FILE_SAVE_AS", "MENU_FILE_CLOSE", "MENU_FILE_EXPORT",
+              "MENU_EDIT_ADD_POINT", "MENU_EDIT_MODIFY_POINT", "MENU_EDIT_DELETE_POINT"})
+            QVERIFY2(window_->menuItem(name)->isEnabled(), name);
+        for (const char* name : kDataButtons)
+            QVERIFY2(find<QPushButton>(*window_, name)->isEnabled(), name);
+
+        window_->Close_file();
+        QCOMPARE(enabledDataCommands(*window_), QStringList{});
+        QVERIFY(
+            !qobject_cast<QTableView*>(find<QStackedWidget>(*window_, "TABLE")->currentWidget()));
+        QCOMPARE(find<QComboBox>(*window_, "CYCLE")->count(), 0);
+    }
+
+    void switchingDataBringsItsTableSeriesAndCommands() {
+        const QString run = test::writeVantorCorr(dir_.path(), "run.txt", {7, 7, 8});
+        prompts_->files.push_back(run);
+        window_->Open_file_VantorCorr();
+        QCOMPARE(window_->openDataSet(test::makeDataSet(FILE_DUNMAR, "/data/dunmar.txt", 25, 4)),
+                 1);
+        auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
+        auto* tables = find<QStackedWidget>(*window_, "TABLE");
+        auto* cycle = find<QComboBox>(*window_, "CYCLE");
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(tables->currentWidget(), window_->tableView(1));
+        QCOMPARE(comboEntries(*cycle), (QStringList{"ALL=0", "R: 1  S: 1=0", "R: 2  S: 2=2"}));
+        QVERIFY(window_->menuItem("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE")->isEnabled());
+
+        list->setCurrentRow(0);  // the user picks the first file
+        QCOMPARE(window_->workspace().current(), 0);
+        QCOMPARE(tables->currentWidget(), window_->tableView(0));
+        QCOMPARE(comboEntries(*cycle), (QStringList{"ALL=0", "C: 7=0", "C: 8=2"}));
+        QCOMPARE(find<QComboBox>(*window_, "X_AXIS")->itemText(0), QString("index"));
+        QVERIFY(!window_->menuItem("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE")->isEnabled());
+    }
+
+    void closingReusesTheSlotAndListsInOpeningOrder() {
+        for (const char* name : {"/d/a.txt", "/d/b.txt", "/d/c.txt"})
+            window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, name, 12));
+        auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
+        auto* tables = find<QStackedWidget>(*window_, "TABLE");
+
+        list->setCurrentRow(1);
+        window_->Close_file();
+        QCOMPARE(listLabels(*list), (QStringList{"/d/a.txt", "/d/c.txt"}));
+        QCOMPARE(list->currentRow(), 1);  // the entry that took the closed one's place
+        QCOMPARE(tables->currentWidget(), window_->tableView(2));
+        QVERIFY(!window_->tableView(1));
+
+        QCOMPARE(window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/d.txt", 12)), 1);
+        QCOMPARE(listLabels(*list), (QStringList{"/d/a.txt", "/d/c.txt", "/d/d.txt"}));
+        QCOMPARE(listSlots(*list), (QList<int>{0, 2, 1}));
+        QCOMPARE(list->currentRow(), 2);
+        QCOMPARE(tables->currentWidget(), window_->tableView(1));
+
+        // Fill all ten slots: an eleventh file is refused before it is read.
+        for (int i = 3; i < Workspace::kFileSlots; ++i)
+            window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/" + std::to_string(i), 12));
+        prompts_->files.push_back(test::writeVantorCorr(dir_.path(), "eleventh.txt", {1}));
+        window_->Open_file_VantorCorr();
+        QCOMPARE(prompts_->messages, (std::vector<Shown>{{"Error!", "Too many open files."}}));
+        QCOMPARE(list->count(), Workspace::kFileSlots);
+
+        // Closing the last remaining file leaves every data command dimmed.
+        while (list->count() > 0) window_->Close_file();
+        QCOMPARE(enabledDataCommands(*window_), QStringList{});
+        QCOMPARE(tables->count(), 1);
+    }
+
+    void switchYAxisMovesTheToggleAndFixesX() {
+        window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
+        auto* setY1 = find<QRadioButton>(*window_, "SET_Y1");
+        auto* setY2 = find<QRadioButton>(*window_, "SET_Y2");
+        auto* xAxis = find<QComboBox>(*window_, "X_AXIS");
+
+        emit find<QComboBox>(*window_, "Y2_AXIS")->activated(1);
+        QVERIFY(!setY1->isChecked() && setY2->isChecked());
+        emit find<QComboBox>(*window_, "CYCLE")->activated(0);
+        QVERIFY(!setY1->isChecked() && setY2->isChecked());
+        setY1->click();
+        QVERIFY(setY1->isChecked() && !setY2->isChecked());
+        setY1->click();  // a toggle that is on stays on
+        QVERIFY(setY1->isChecked() && !setY2->isChecked());
+        setY2->click();
+        QVERIFY(!setY1->isChecked() && setY2->isChecked());
+        emit find<QComboBox>(*window_, "Y1_AXIS")->activated(0);
+        QVERIFY(setY1->isChecked() && !setY2->isChecked());
+        QVERIFY(xAxis->isEnabled());
+
+        PlotSlot curve;
+        curve.plot = 1;
+        window_->workspace().takePlotSlot(0, curve);
+        window_->Switch_Y_axis(find<QComboBox>(*window_, "CYCLE"));
+        QVERIFY(!xAxis->isEnabled());
+        window_->workspace().freePlotSlot(0);
+        window_->Switch_Y_axis(setY2);
+        QVERIFY(xAxis->isEnabled());
+    }
+
+    void exportRefusesItsOwnFamily() {
+        window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
+        prompts_->files.push_back(dir_.filePath("out.txt"));
+        window_->Export_to_VantorCorr();
+        QCOMPARE(prompts_->messages,
+                 (std::vector<Shown>{{"Export data to VantorCorr file",
+                                      "Bad data file format. Data not exported."}}));
+        QCOMPARE(prompts_->fileDialogs, std::vector<Shown>{});
+        QVERIFY(!QFile::exists(dir_.filePath("out.txt")));
+    }
+
+    void exportWritesTheCurrentDataSet() {
+        window_->openDataSet(kelmodDataSet(toStd(dir_.filePath("kelmod.txt"))));
+        const QString out = dir_.filePath("exported.txt");
+
+        prompts_->files.push_back(QString());  // cancelled: nothing happens
+        window_->Export_to_VantorCorr();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QVERIFY(!QFile::exists(out));
+
+        prompts_->files.push_back(out);
+        window_->Export_to_VantorCorr();
+        QCOMPARE(prompts_->fileDialogs.back(),
+                 (Shown{"Save VANTORCORR text file.", "(VANTORCORR text file) *.txt (*.txt)"}));
+        QCOMPARE(prompts_->messages,
+                 (std::vector<Shown>{{"Export data to VantorCorr file", "Data exported."}}));
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QVERIFY(lines.first().startsWith("Exported   VantorCorr05 ASCII"));
+        QVERIFY2(lines.at(lines.size() - 2).startsWith("2;5.000000e+00;"),
+                 lines.at(lines.size() - 2));
+    }
+
+    void quitAndExitEndTheLoop() {
+        QSignalSpy spy(window_.get(), &MainWindow::quitRequested);
+        find<QPushButton>(*window_, "QUIT")->click();
+        window_->menuItem("MENU_FILE_EXIT")->trigger();
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void helpAndAboutOpenModal() {
+        window_->menuItem("MENU_HELP_ABOUT")->trigger();
+        auto* about = find<AboutDialog>(*window_, "ABOUT");
+        QVERIFY(about && about->isVisible() && about->isModal());
+        QCOMPARE(about->windowTitle(), QString("Quellon ver. 2.24 - Base"));
+        about->Close_About();
+        QVERIFY(!about->isVisible());
+
+        window_->menuItem("MENU_HELP_HELP")->trigger();
+        auto* help = find<HelpDialog>(*window_, "HELP");
+        QVERIFY(help && help->isVisible() && help->isModal());
+        find<QPushButton>(*help, "EXIT")->click();
+        QVERIFY(!help->isVisible());
+    }
+
+  private:
+    static std::string toStd(const QString& s) { return s.toStdString(); }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<ScriptedPrompts> prompts_;
+    std::unique_ptr<MainWindow> window_;
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
