@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -258,8 +259,10 @@ class MainWindowTest : public QObject {
         QCOMPARE(comboEntries(*find<QComboBox>(*window_, "CYCLE")),
                  (QStringList{"ALL=0", "C: 1=0", "C: 2=3", "C: 5=5"}));
         const QStringList y1 = comboEntries(*find<QComboBox>(*window_, "Y1_AXIS"));
-        QCOMPARE(y1.size(), 12);
-        QCOMPARE(y1.at(3), QString("Uwe[V]=4"));
+        QCOMPARE(y1.size(), 28);  // stored and derived quantities of the family
+        QCOMPARE(y1.at(0), QString("I[A]=102"));
+        QCOMPARE(y1.at(4), QString("Uwe[V]=103"));
+        QCOMPARE(comboEntries(*find<QComboBox>(*window_, "X_AXIS")).at(0), QString("time[s]=101"));
 
         QStringList expected = allDataCommands();
         expected.removeAll("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE");
@@ -367,7 +370,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->workspace().current(), 0);
         QCOMPARE(tables->currentWidget(), window_->tableView(0));
         QCOMPARE(comboEntries(*cycle), (QStringList{"ALL=0", "C: 7=0", "C: 8=2"}));
-        QCOMPARE(find<QComboBox>(*window_, "X_AXIS")->itemText(0), QString("index"));
+        QCOMPARE(find<QComboBox>(*window_, "X_AXIS")->itemText(0), QString("time[s]"));
         QVERIFY(!window_->menuItem("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE")->isEnabled());
     }
 
@@ -468,6 +471,63 @@ class MainWindowTest : public QObject {
                  lines.at(lines.size() - 2));
     }
 
+    void saveAsWritesTheChosenFileOnly() {
+        const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 2});
+        const QByteArray original = readAll(path);
+        prompts_->files.push_back(path);
+        window_->Open_file_VantorCorr();
+        window_->workspace().currentDataSet()->table.deleteRows(1, 1);
+
+        // "run.txt.bak" merely contains the own path: it is another file.
+        prompts_->files.push_back(path + ".bak");
+        window_->SaveAs_file();
+        QCOMPARE(prompts_->fileDialogs.back(),
+                 (Shown{"Save file as...", "(VantorCorr text file) *.txt (*.txt)"}));
+        QCOMPARE(prompts_->fileDialogStarts.back(), path);
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QCOMPARE(readAll(path), original);
+        QCOMPARE(readAll(path + ".bak").count('\n'), original.count('\n') - 1);
+        QCOMPARE(listLabels(*find<QListWidget>(*window_, "SWITCH_DATA")), QStringList{path});
+    }
+
+    void saveAsksBeforeOverwriting() {
+        const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 2});
+        const QByteArray original = readAll(path);
+        prompts_->files.push_back(path);
+        window_->Open_file_VantorCorr();
+        window_->workspace().currentDataSet()->table.deleteRows(3, 1);
+
+        prompts_->confirms.push_back(false);
+        window_->menuItem("MENU_FILE_SAVE")->trigger();
+        QCOMPARE(prompts_->questions, (std::vector<Shown>{{"Warning!", "Overwrite existing file?"}}));
+        QCOMPARE(readAll(path), original);
+
+        prompts_->confirms.push_back(true);
+        window_->Save_file();
+        QCOMPARE(readAll(path).count('\n'), original.count('\n') - 1);
+        QVERIFY(!QFile::exists(path + ".tmp"));
+
+        // A file that is gone is not recreated, and nothing is asked.
+        QFile::remove(path);
+        window_->Save_file();
+        QCOMPARE(prompts_->questions.size(), std::size_t{2});
+        QVERIFY(!QFile::exists(path));
+    }
+
+    void viewHeadOfFileShowsTheHeadData() {
+        prompts_->files.push_back(test::writeVantorCorr(dir_.path(), "run.txt", {1}));
+        window_->Open_file_VantorCorr();
+        find<QPushButton>(*window_, "VIEW_FILE_HEAD")->click();
+        auto* head = window_->findChild<QDialog*>("HEAD");
+        QVERIFY(head && head->isVisible() && head->isModal());
+        QCOMPARE(head->windowTitle(), QString("Head data"));
+        QCOMPARE(find<QLineEdit>(*head, "NAME")->text(), QString("sample"));
+        QCOMPARE(find<QLineEdit>(*head, "EXPOSED")->text(), QString("1"));
+        QCOMPARE(find<QLineEdit>(*head, "PH")->text(), QString("0"));
+        find<QPushButton>(*head, "CLOSE")->click();
+        QVERIFY(!head->isVisible());
+    }
+
     void quitAndExitEndTheLoop() {
         QSignalSpy spy(window_.get(), &MainWindow::quitRequested);
         find<QPushButton>(*window_, "QUIT")->click();
@@ -492,6 +552,10 @@ class MainWindowTest : public QObject {
 
   private:
     static std::string toStd(const QString& s) { return s.toStdString(); }
+    static QByteArray readAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     QTemporaryDir dir_;
     std::unique_ptr<ScriptedPrompts> prompts_;

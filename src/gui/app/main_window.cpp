@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +24,10 @@
 #include "core/formats/exports.h"
 #include "core/formats/family_format.h"
 #include "core/formats/loader.h"
+#include "core/formats/save.h"
+#include "core/quantities/quantities.h"
 #include "gui/app/about_dialog.h"
+#include "gui/app/head_dialog.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/progress_dialog.h"
 #include "gui/services/prompts.h"
@@ -359,14 +363,16 @@ void MainWindow::setFamilyCommands(int family) {
     setCommandEnabled("MENU_ANALYSIS_MATHEMATIC_MEAN", m.mean);
 }
 
-// Until the quantity catalogue is in place, every table column is offered
-// on every axis under its column number.
+// The quantities the family offers: item text = name, item data = code.
 void MainWindow::fillQuantitySelectors(const DataSet& data) {
-    for (QComboBox* box : {xAxis_, y1Axis_, y2Axis_}) {
+    auto fill = [](QComboBox* box, const std::vector<QuantityItem>& items) {
         box->clear();
-        for (int c = 1; c <= data.table.columnCount(); ++c)
-            box->addItem(fromCp1252(data.table.label(c)), c);
-    }
+        for (const QuantityItem& q : items) box->addItem(fromCp1252(q.name), q.code);
+    };
+    fill(xAxis_, Fill_X_list(data));
+    const std::vector<QuantityItem> y = Fill_Y_list(data);
+    fill(y1Axis_, y);
+    fill(y2Axis_, y);
 }
 
 void MainWindow::fillSeriesSelector(const DataSet& data) {
@@ -498,6 +504,41 @@ void MainWindow::exportTo(int targetFamily) {
     prompts_.message(result.message);
 }
 
+void MainWindow::saveTo(const std::string& target) {
+    const DataSet* data = workspace_.currentDataSet();
+    if (!data) return;
+    SaveResult result;
+    {
+        const WaitCursor wait;
+        result = saveFile(*data, data->path, target);
+    }
+    if (result.message) prompts_.message(*result.message);
+}
+
+void MainWindow::Save_file() {
+    const DataSet* data = workspace_.currentDataSet();
+    if (!data || !QFileInfo::exists(fromPath(data->path))) return;
+    if (!prompts_.confirm(QStringLiteral("Warning!"), QStringLiteral("Overwrite existing file?"))) return;
+    saveTo(data->path);
+}
+
+void MainWindow::SaveAs_file() {
+    const DataSet* data = workspace_.currentDataSet();
+    if (!data) return;
+    const QString path = prompts_.saveFile(saveAsDialog(data->family), fromPath(data->path));
+    if (path.isEmpty()) return;
+    // The data set stays linked to its own file whichever file is written.
+    saveTo(toPath(path));
+}
+
+void MainWindow::ViewHeadOfFile() {
+    const DataSet* data = workspace_.currentDataSet();
+    if (!data || head_) return;
+    head_ = new HeadDialog(data->head, this);
+    head_->setAttribute(Qt::WA_DeleteOnClose);
+    head_->open();
+}
+
 void MainWindow::Export_to_KELMOD() { exportTo(FILE_KELMOD); }
 void MainWindow::Export_to_VantorCorr() { exportTo(FILE_VANTORCORR); }
 void MainWindow::Export_to_Vantor0961() { exportTo(FILE_VANTOR0961); }
@@ -506,8 +547,6 @@ void MainWindow::Export_to_IMP99() { exportTo(FILE_IMP99); }
 void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // Commands whose windows are not part of this build yet.
-void MainWindow::Save_file() {}
-void MainWindow::SaveAs_file() {}
 void MainWindow::Export_data_to_file() {}
 void MainWindow::Add_point() {}
 void MainWindow::Modify_point() {}
@@ -523,7 +562,6 @@ void MainWindow::Open_text_report_file() {}
 void MainWindow::Open_image_report_file() {}
 void MainWindow::Add_plot() {}
 void MainWindow::Delete_plot() {}
-void MainWindow::ViewHeadOfFile() {}
 void MainWindow::Add_data_point() {}
 void MainWindow::Modify_data_point() {}
 void MainWindow::Delete_data_point() {}

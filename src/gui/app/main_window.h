@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <array>
 #include <memory>
+#include <string>
 
 #include "core/data/workspace.h"
 
@@ -25,6 +26,7 @@ namespace quellon::gui {
 
 class AboutDialog;
 class DataTableModel;
+class HeadDialog;
 class HelpDialog;
 class Prompts;
 class QtPrompts;
@@ -116,6 +118,8 @@ class MainWindow : public QMainWindow {
 
     void openFile(int family);
     void exportTo(int targetFamily);
+    // Writes the current data set, with its file's header, to `target`.
+    void saveTo(const std::string& target);
     // Table view, list entry and enabled commands of a newly opened slot.
     void showOpenedSlot(int slot);
 
@@ -158,6 +162,7 @@ class MainWindow : public QMainWindow {
 
     QPointer<AboutDialog> about_;
     QPointer<HelpDialog> help_;
+    QPointer<HeadDialog> head_;
 };
 
 }  // namespace quellon::gui

@@ -16,8 +16,10 @@ QString toQ(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::AcceptMode mode) {
+QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::AcceptMode mode,
+                   const QString& start = {}) {
     QFileDialog dialog(parent, toQ(text.title), QDir::currentPath());
+    if (!start.isEmpty()) dialog.selectFile(start);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
@@ -70,8 +72,8 @@ QString QtPrompts::openFile(const FileDialogText& dialog) {
     return fileDialog(parent_, dialog, QFileDialog::AcceptOpen);
 }
 
-QString QtPrompts::saveFile(const FileDialogText& dialog) {
-    return fileDialog(parent_, dialog, QFileDialog::AcceptSave);
+QString QtPrompts::saveFile(const FileDialogText& dialog, const QString& start) {
+    return fileDialog(parent_, dialog, QFileDialog::AcceptSave, start);
 }
 
 }  // namespace quellon::gui

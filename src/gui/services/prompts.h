@@ -27,8 +27,9 @@ class Prompts {
     virtual int choose(const QString& title, const QString& text, const QStringList& buttons) = 0;
     // An existing file to read, or an empty string when cancelled.
     virtual QString openFile(const FileDialogText& dialog) = 0;
-    // A new or existing file to write, or an empty string when cancelled.
-    virtual QString saveFile(const FileDialogText& dialog) = 0;
+    // A new or existing file to write, or an empty string when cancelled;
+    // the dialog starts at `start` when given.
+    virtual QString saveFile(const FileDialogText& dialog, const QString& start = {}) = 0;
 
     // A core message (Windows-1252 text).
     void message(const Message& m);
@@ -45,7 +46,7 @@ class QtPrompts : public Prompts {
     std::optional<QString> prompt(const QString& title, const QString& text) override;
     int choose(const QString& title, const QString& text, const QStringList& buttons) override;
     QString openFile(const FileDialogText& dialog) override;
-    QString saveFile(const FileDialogText& dialog) override;
+    QString saveFile(const FileDialogText& dialog, const QString& start = {}) override;
     using Prompts::message;
 
   private:

@@ -41,6 +41,9 @@ QString ScriptedPrompts::nextFile(const FileDialogText& dialog) {
 
 QString ScriptedPrompts::openFile(const FileDialogText& dialog) { return nextFile(dialog); }
 
-QString ScriptedPrompts::saveFile(const FileDialogText& dialog) { return nextFile(dialog); }
+QString ScriptedPrompts::saveFile(const FileDialogText& dialog, const QString& start) {
+    fileDialogStarts.push_back(start);
+    return nextFile(dialog);
+}
 
 }  // namespace quellon::gui

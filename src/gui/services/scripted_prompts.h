@@ -30,13 +30,14 @@ class ScriptedPrompts : public Prompts {
     std::vector<Shown> messages;
     std::vector<Shown> questions;    // confirm, prompt and choose boxes
     std::vector<Shown> fileDialogs;  // title and Qt name filter
+    std::vector<QString> fileDialogStarts;  // where each save dialog started
 
     void message(const QString& title, const QString& text) override;
     bool confirm(const QString& title, const QString& text) override;
     std::optional<QString> prompt(const QString& title, const QString& text) override;
     int choose(const QString& title, const QString& text, const QStringList& buttons) override;
     QString openFile(const FileDialogText& dialog) override;
-    QString saveFile(const FileDialogText& dialog) override;
+    QString saveFile(const FileDialogText& dialog, const QString& start = {}) override;
     using Prompts::message;
 
     // The last message shown, or an empty one.
