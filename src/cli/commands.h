@@ -20,5 +20,6 @@ int refuse(const Message& m);
 std::map<std::string, int> familyMap();
 
 void addFileCommands(CLI::App& app, int& exitCode);
+void addAnalysisCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

@@ -1,0 +1,43 @@
+// The Tafel fit of a 1,000-point range (computation only, no listing).
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "core/analysis/tafel_fit.h"
+
+using namespace quellon;
+
+namespace {
+
+void fitBench(benchmark::State& state, int type) {
+    TafelResult truth;
+    truth.analysisType = type;
+    truth.Ekor = -500.0, truth.Ba = 80.0, truth.Bc = 100.0, truth.Jc = 1.2, truth.JLc = 100.0;
+    truth.Jkor = type == TAFEL_ACTIVATION ? 1.0 : truth.Jc / (1.0 + truth.Jc / truth.JLc);
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    std::vector<float> E, j;
+    for (int i = 0; i < 1000; ++i) {
+        const double e = truth.Ekor - 250.0 + 500.0 * i / 999.0;
+        E.push_back(static_cast<float>(e));
+        j.push_back(static_cast<float>(Tafel_model(truth, e) * (1.0 + noise(rng))));
+    }
+    int iterations = 0;
+    for (auto _ : state) {
+        TafelResult fit;
+        fit.analysisType = type;
+        const TafelFitOutcome out = Tafel_fit(E, j, fit);
+        if (out.status != TAFEL_CONVERGED) state.SkipWithError("the fit did not converge");
+        iterations = out.iterations;
+        benchmark::DoNotOptimize(fit);
+    }
+    state.counters["iterations"] = iterations;
+}
+
+void BM_TafelFitActivation1000(benchmark::State& state) { fitBench(state, TAFEL_ACTIVATION); }
+void BM_TafelFitActivationDiffusion1000(benchmark::State& state) { fitBench(state, TAFEL_ACTIVATION_DIFFUSION); }
+BENCHMARK(BM_TafelFitActivation1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TafelFitActivationDiffusion1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
