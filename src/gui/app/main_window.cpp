@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -26,10 +27,12 @@
 #include "core/formats/loader.h"
 #include "core/formats/save.h"
 #include "core/quantities/quantities.h"
+#include "core/reports/report_files.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/head_dialog.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/progress_dialog.h"
+#include "gui/reports/report_viewer.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/widgets/data_table_model.h"
@@ -37,27 +40,6 @@
 namespace quellon::gui {
 
 namespace {
-
-// Shows the progress window from the loader's first report on, so a file
-// refused before its data is read never flashes a window.
-class LoadProgress : public ProgressSink {
-  public:
-    LoadProgress(QWidget* parent, QString title) : parent_(parent), title_(std::move(title)) {}
-    ~LoadProgress() override { delete dialog_; }
-
-    void progress(double percent) override {
-        if (!dialog_) {
-            dialog_ = new ProgressDialog(title_, parent_);
-            dialog_->show();
-        }
-        dialog_->showProgress(percent);
-    }
-
-  private:
-    QWidget* parent_;
-    QString title_;
-    ProgressDialog* dialog_ = nullptr;
-};
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -392,7 +374,7 @@ void MainWindow::openFile(int family) {
     if (path.isEmpty()) return;
     LoadResult result;
     {
-        LoadProgress progress(this, fromPath(fileNameOf(toPath(path))));
+        ProgressWindowSink progress(this, fromPath(fileNameOf(toPath(path))));
         result = loadFile(workspace_, toPath(path), family, &progress);
     }
     if (result.message) prompts_.message(*result.message);
@@ -558,8 +540,6 @@ void MainWindow::Coulometry() {}
 void MainWindow::Cyclic_charge() {}
 void MainWindow::Mean_value() {}
 void MainWindow::Math_summary_report() {}
-void MainWindow::Open_text_report_file() {}
-void MainWindow::Open_image_report_file() {}
 void MainWindow::Add_plot() {}
 void MainWindow::Delete_plot() {}
 void MainWindow::Add_data_point() {}
@@ -589,6 +569,48 @@ void MainWindow::Refresh() {
     const QDate date = now.date();
     timeText_->setText(QString::asprintf("%04d-%02d-%02d  %s", date.year(), date.month(),
                                          date.day(), qPrintable(now.time().toString("hh:mm:ss"))));
+}
+
+ReportViewer* MainWindow::openReportViewer(const QString& path) {
+    delete reportViewer_;
+    reportViewer_ = new ReportViewer(path, prompts_, this);
+    reportViewer_->setAttribute(Qt::WA_DeleteOnClose);
+    reportViewer_->open();
+    return reportViewer_;
+}
+
+void MainWindow::Open_text_report_file() {
+    const QString path = prompts_.openFile({"Load report file.", "(Report file) *.txt", "*.txt"});
+    if (path.isEmpty()) return;
+    ReportViewer* viewer = openReportViewer(path);
+    std::optional<std::vector<std::string>> lines;
+    {
+        ProgressWindowSink progress(viewer, fromPath(fileNameOf(toPath(path))));
+        lines = readTextReport(toPath(path), &progress);
+    }
+    if (!lines) {
+        prompts_.message(QStringLiteral("Error!"), QStringLiteral("File does not exist."));
+        return;
+    }
+    QString text;
+    for (const std::string& line : *lines) {
+        text += fromCp1252(line);
+        text += QLatin1Char('\n');
+    }
+    if (!text.isEmpty()) text.chop(1);
+    viewer->showText(text);
+}
+
+void MainWindow::Open_image_report_file() {
+    const QString path = prompts_.openFile({"Load report file.", "(Report file) *.jpg", "*.jpg"});
+    if (path.isEmpty()) return;
+    ReportViewer* viewer = openReportViewer(path);
+    QPixmap picture;
+    if (!picture.load(path)) {
+        prompts_.message(QStringLiteral("Error!"), QStringLiteral("File does not exist."));
+        return;
+    }
+    viewer->showPicture(picture);
 }
 
 void MainWindow::Open_About() {

@@ -27,6 +27,7 @@ namespace quellon::gui {
 class AboutDialog;
 class DataTableModel;
 class HeadDialog;
+class ReportViewer;
 class HelpDialog;
 class Prompts;
 class QtPrompts;
@@ -120,6 +121,8 @@ class MainWindow : public QMainWindow {
     void exportTo(int targetFamily);
     // Writes the current data set, with its file's header, to `target`.
     void saveTo(const std::string& target);
+    // A new report viewer (the previous one closed), shown modal.
+    ReportViewer* openReportViewer(const QString& path);
     // Table view, list entry and enabled commands of a newly opened slot.
     void showOpenedSlot(int slot);
 
@@ -163,6 +166,7 @@ class MainWindow : public QMainWindow {
     QPointer<AboutDialog> about_;
     QPointer<HelpDialog> help_;
     QPointer<HeadDialog> head_;
+    QPointer<ReportViewer> reportViewer_;
 };
 
 }  // namespace quellon::gui

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include "core/common/status.h"
+
 class QLabel;
 class QProgressBar;
 
@@ -21,6 +23,29 @@ class ProgressDialog : public QDialog {
   private:
     QProgressBar* bar_;
     QLabel* percent_;
+};
+
+// A progress sink that shows the progress window at its first report and
+// closes it when it goes out of scope, so a refused file never flashes it.
+class ProgressWindowSink : public ProgressSink {
+  public:
+    ProgressWindowSink(QWidget* parent, QString title) : parent_(parent), title_(std::move(title)) {}
+    ~ProgressWindowSink() override { delete dialog_; }
+    ProgressWindowSink(const ProgressWindowSink&) = delete;
+    ProgressWindowSink& operator=(const ProgressWindowSink&) = delete;
+
+    void progress(double percent) override {
+        if (!dialog_) {
+            dialog_ = new ProgressDialog(title_, parent_);
+            dialog_->show();
+        }
+        dialog_->showProgress(percent);
+    }
+
+  private:
+    QWidget* parent_;
+    QString title_;
+    ProgressDialog* dialog_ = nullptr;
 };
 
 }  // namespace quellon::gui

@@ -4,6 +4,9 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include "gui/services/text_convert.h"
@@ -74,6 +77,22 @@ QString QtPrompts::openFile(const FileDialogText& dialog) {
 
 QString QtPrompts::saveFile(const FileDialogText& dialog, const QString& start) {
     return fileDialog(parent_, dialog, QFileDialog::AcceptSave, start);
+}
+
+void QtPrompts::print(QWidget& widget, bool fullPanel) {
+    // Screen resolution keeps fonts and lines the size they have on screen;
+    // the picture is then scaled to the page.
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, parent_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QPixmap picture = fullPanel ? widget.grab(QRect(QPoint(0, 0), widget.sizeHint().expandedTo(widget.size())))
+                                      : widget.grab();
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
+    painter.setViewport(page.x(), page.y(), size.width(), size.height());
+    painter.setWindow(picture.rect());
+    painter.drawPixmap(0, 0, picture);
 }
 
 }  // namespace quellon::gui

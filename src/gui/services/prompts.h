@@ -31,6 +31,10 @@ class Prompts {
     // the dialog starts at `start` when given.
     virtual QString saveFile(const FileDialogText& dialog, const QString& start = {}) = 0;
 
+    // Prints a picture of `widget` scaled to the page, after the platform's
+    // print dialog; its whole area when `fullPanel`, else what is visible.
+    virtual void print(QWidget& widget, bool fullPanel) = 0;
+
     // A core message (Windows-1252 text).
     void message(const Message& m);
 };
@@ -47,6 +51,7 @@ class QtPrompts : public Prompts {
     int choose(const QString& title, const QString& text, const QStringList& buttons) override;
     QString openFile(const FileDialogText& dialog) override;
     QString saveFile(const FileDialogText& dialog, const QString& start = {}) override;
+    void print(QWidget& widget, bool fullPanel) override;
     using Prompts::message;
 
   private:

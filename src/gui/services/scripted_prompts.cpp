@@ -1,5 +1,7 @@
 #include "gui/services/scripted_prompts.h"
 
+#include <QWidget>
+
 namespace quellon::gui {
 
 namespace {
@@ -44,6 +46,10 @@ QString ScriptedPrompts::openFile(const FileDialogText& dialog) { return nextFil
 QString ScriptedPrompts::saveFile(const FileDialogText& dialog, const QString& start) {
     fileDialogStarts.push_back(start);
     return nextFile(dialog);
+}
+
+void ScriptedPrompts::print(QWidget& widget, bool fullPanel) {
+    printed.push_back(widget.objectName() + (fullPanel ? QStringLiteral(" (full)") : QString()));
 }
 
 }  // namespace quellon::gui

@@ -31,6 +31,7 @@ class ScriptedPrompts : public Prompts {
     std::vector<Shown> questions;    // confirm, prompt and choose boxes
     std::vector<Shown> fileDialogs;  // title and Qt name filter
     std::vector<QString> fileDialogStarts;  // where each save dialog started
+    std::vector<QString> printed;           // object names of printed widgets
 
     void message(const QString& title, const QString& text) override;
     bool confirm(const QString& title, const QString& text) override;
@@ -38,6 +39,7 @@ class ScriptedPrompts : public Prompts {
     int choose(const QString& title, const QString& text, const QStringList& buttons) override;
     QString openFile(const FileDialogText& dialog) override;
     QString saveFile(const FileDialogText& dialog, const QString& start = {}) override;
+    void print(QWidget& widget, bool fullPanel) override;
     using Prompts::message;
 
     // The last message shown, or an empty one.
