@@ -3,6 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__unix__)
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace quellon {
 
 namespace {
@@ -80,6 +87,46 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     std::fclose(f);
     if (failed) return std::nullopt;
     return data;
+}
+
+std::optional<FileBytes> FileBytes::open(const std::string& path) {
+    FileBytes bytes;
+#if defined(__unix__)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+        if (p != MAP_FAILED) {
+            ::close(fd);
+            bytes.mapped_ = p;
+            bytes.mappedSize_ = size;
+            bytes.view_ = std::string_view(static_cast<const char*>(p), size);
+            return bytes;
+        }
+    }
+    ::close(fd);
+#endif
+    std::optional<std::string> copy = readWholeFile(path);
+    if (!copy) return std::nullopt;
+    bytes.copy_ = std::move(*copy);
+    bytes.view_ = bytes.copy_;
+    return bytes;
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : copy_(std::move(other.copy_)), mapped_(other.mapped_), mappedSize_(other.mappedSize_) {
+    view_ = mapped_ ? other.view_ : std::string_view(copy_);
+    other.mapped_ = nullptr;
+    other.mappedSize_ = 0;
+    other.view_ = {};
+}
+
+FileBytes::~FileBytes() {
+#if defined(__unix__)
+    if (mapped_) ::munmap(mapped_, mappedSize_);
+#endif
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {

@@ -38,6 +38,26 @@ private:
 // The whole file as bytes, or nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
+// The bytes of a file for reading once: mapped into memory where the system
+// allows (no copy of a large file), else read.
+class FileBytes {
+public:
+    // Nothing when the file cannot be opened or read.
+    static std::optional<FileBytes> open(const std::string& path);
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&&) = delete;
+    FileBytes(const FileBytes&) = delete;
+    ~FileBytes();
+    std::string_view view() const { return view_; }
+
+private:
+    FileBytes() = default;
+    std::string copy_;
+    void* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
+    std::string_view view_;
+};
+
 // Windows-1252 <-> UTF-8 at the edges of the program (JSON, Qt strings).
 std::string cp1252ToUtf8(std::string_view bytes);
 // Characters without a Windows-1252 byte become '?'.

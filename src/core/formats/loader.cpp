@@ -24,13 +24,13 @@ void appendHeadLine(std::string& head, std::string_view line) {
 }  // namespace
 
 ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress) {
-    std::optional<std::string> bytes = readWholeFile(path);
+    std::optional<FileBytes> bytes = FileBytes::open(path);
     if (!bytes) {
         ReadResult result;
         result.message = kNoFile;
         return result;
     }
-    return readDataBytes(*bytes, path, family, progress);
+    return readDataBytes(bytes->view(), path, family, progress);
 }
 
 ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family, ProgressSink* progress) {
