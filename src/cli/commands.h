@@ -20,6 +20,7 @@ int refuse(const Message& m);
 std::map<std::string, int> familyMap();
 
 void addFileCommands(CLI::App& app, int& exitCode);
+void addFitCommands(CLI::App& app, int& exitCode);
 void addAnalysisCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

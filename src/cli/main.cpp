@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int exitCode = 0;
     quellon::cli::addFileCommands(app, exitCode);
+    quellon::cli::addFitCommands(app, exitCode);
     quellon::cli::addAnalysisCommands(app, exitCode);
     try {
         app.parse(argc, argv);

@@ -114,11 +114,7 @@ TEST(Loader, HeaderEndsOfEveryFamily) {
     };
     for (const auto& c : cases) {
         ReadResult r = readDataFile(dir.write("f.txt", c.text), c.family);
-        if (!r.data) {  // families whose table layout is not readable yet
-            ASSERT_TRUE(r.message);
-            EXPECT_EQ(r.message->text, "This file family cannot be read yet.") << c.family;
-            continue;
-        }
+        ASSERT_TRUE(r.data) << c.family;
         EXPECT_EQ(r.data->table.rowCount(), 0) << c.family;
     }
 }

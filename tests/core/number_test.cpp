@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 
 using namespace quellon;
@@ -65,6 +67,46 @@ TEST(Number, AppendEMatchesPrintf) {
     std::string i;
     appendInt(i, -2147483648LL);
     EXPECT_EQ(i, "-2147483648");
+}
+
+TEST(Number, AppendEMatchesPrintfOverRandomValues) {
+    // Stored values are floats: every bit pattern, written with the file
+    // layouts' precisions, must read exactly as printf writes it.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 200000; ++i) {
+        std::uint32_t b = bits(rng);
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        for (int precision : {3, 6}) {
+            std::string got;
+            appendE(got, f, precision);
+            ASSERT_EQ(got, formatC("%.*e", precision, static_cast<double>(f))) << b;
+        }
+        // "%f" and "%.3f" of values in the range of measured quantities.
+        const float small = static_cast<float>(std::ldexp(static_cast<double>(b % 1000000) - 500000.0, -int(b % 30)));
+        for (int precision : {1, 3, 6}) {
+            std::string got;
+            appendF(got, small, precision);
+            ASSERT_EQ(got, formatC("%.*f", precision, static_cast<double>(small))) << small;
+        }
+    }
+    // Ties in decimal: exactly representable halves go to the general conversion.
+    for (double v : {1.0000005, 2.5e-7, 1234567.5, 0.00012345675, 9.9999995e3, 125.0, 0.125}) {
+        std::string got;
+        appendE(got, v, 6);
+        EXPECT_EQ(got, formatC("%e", v));
+    }
+    for (double v : {0.0000005, -0.0000005, 2.5, 0.125, -0.0, 999.9999995}) {
+        std::string got;
+        appendF(got, v);
+        EXPECT_EQ(got, formatC("%f", v));
+    }
+    EXPECT_EQ(cutToInt(3.99), 3);
+    EXPECT_EQ(cutToInt(-3.99), -3);
+    EXPECT_EQ(cutToInt(1e20), 2147483647);
+    EXPECT_EQ(cutToInt(-1e20), -2147483647 - 1);
+    EXPECT_EQ(cutToInt(std::nan("")), 0);
 }
 
 TEST(Number, ScanIntsStopsAtFirstMismatch) {

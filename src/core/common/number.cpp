@@ -197,7 +197,66 @@ std::string formatC(const char* fmt, ...) {
     return out;
 }
 
+namespace {
+
+// "%.*e" for the usual case, several times quicker than the general
+// conversion: the value is scaled by an exact power of ten to precision + 1
+// digits; that product or quotient is correctly rounded, so it is within a
+// few 1e-9 of the exact scaled value and rounds the same way unless it lies
+// within 1e-6 of a tie, which (like very large or small values, zero,
+// infinities and NaN) is left to the general conversion.
+bool appendEQuick(std::string& out, double v, int precision) {
+    if (precision < 1 || precision > 8) return false;
+    const double a = std::fabs(v);
+    if (!(a >= 1e-14 && a < 1e14)) return false;
+    std::int64_t low = 1;
+    for (int i = 0; i < precision; ++i) low *= 10;
+    const std::int64_t high = low * 10;
+    int e2 = 0;
+    std::frexp(a, &e2);
+    int k = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // the exponent or one less
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int j = k - precision;
+        if (j < -22 || j > 22) return false;
+        const double scaled = j >= 0 ? a / kPow10[j] : a * kPow10[-j];
+        const double whole = std::floor(scaled);
+        const double frac = scaled - whole;
+        if (std::fabs(frac - 0.5) < 1e-6) return false;
+        const std::int64_t n = static_cast<std::int64_t>(whole) + (frac > 0.5 ? 1 : 0);
+        if (n >= high) {
+            ++k;
+            continue;
+        }
+        if (n < low) {
+            --k;
+            continue;
+        }
+        char buf[32];
+        char* p = buf + sizeof buf;
+        const int x = k < 0 ? -k : k;
+        *--p = static_cast<char>('0' + x % 10);
+        *--p = static_cast<char>('0' + x / 10 % 10);
+        if (x >= 100) *--p = static_cast<char>('0' + x / 100);
+        *--p = k < 0 ? '-' : '+';
+        *--p = 'e';
+        std::int64_t m = n;
+        for (int i = 0; i < precision; ++i) {
+            *--p = static_cast<char>('0' + m % 10);
+            m /= 10;
+        }
+        *--p = '.';
+        *--p = static_cast<char>('0' + m);
+        if (v < 0) *--p = '-';
+        out.append(p, buf + sizeof buf);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void appendE(std::string& out, double v, int precision) {
+    if (appendEQuick(out, v, precision)) return;
     char buf[64];
     if (std::isnan(v)) {
         out += std::signbit(v) ? "-nan" : "nan";
@@ -207,9 +266,47 @@ void appendE(std::string& out, double v, int precision) {
     out.append(buf, r.ptr);
 }
 
+std::int32_t cutToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
 void appendE(std::string& out, double v) { appendE(out, v, 6); }
 
+namespace {
+
+// "%.*f" for small magnitudes, by the same exact scaling as appendEQuick.
+bool appendFQuick(std::string& out, double v, int precision) {
+    if (precision < 1 || precision > 8) return false;
+    const double a = std::fabs(v);
+    if (!(a < kPow10[9 - precision])) return false;
+    const double scaled = a * kPow10[precision];
+    const double whole = std::floor(scaled);
+    const double frac = scaled - whole;
+    if (std::fabs(frac - 0.5) < 1e-6) return false;
+    std::int64_t n = static_cast<std::int64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    char buf[32];
+    char* p = buf + sizeof buf;
+    for (int i = 0; i < precision; ++i) {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    *--p = '.';
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    if (std::signbit(v)) *--p = '-';
+    out.append(p, buf + sizeof buf);
+    return true;
+}
+
+}  // namespace
+
 void appendF(std::string& out, double v, int precision) {
+    if (appendFQuick(out, v, precision)) return;
     if (std::isnan(v)) {
         out += std::signbit(v) ? "-nan" : "nan";
         return;

@@ -36,6 +36,10 @@ std::string formatC(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void appendE(std::string& out, double v);
 void appendE(std::string& out, double v, int precision);
 void appendInt(std::string& out, long long v);
+// A number cut to an integer like a C cast; beyond the 32-bit range it
+// saturates and NaN gives 0 (where the cast is undefined).
+std::int32_t cutToInt(double v);
+
 // Exactly what printf's "%.*f" produces.
 void appendF(std::string& out, double v, int precision = 6);
 

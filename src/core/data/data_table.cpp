@@ -38,7 +38,7 @@ std::int32_t DataTable::intAt(int row, int c) const {
     const auto i = static_cast<std::size_t>(row - 1);
     switch (col.type) {
         case CellType::Integer: return col.ints[i];
-        case CellType::Value: return static_cast<std::int32_t>(col.values[i]);
+        case CellType::Value: return cutToInt(col.values[i]);
         case CellType::Text: return parseIntPrefix(col.texts[i]);
     }
     return 0;
@@ -71,7 +71,7 @@ void DataTable::setValue(int row, int c, float v) {
     Column& col = column(c);
     const auto i = static_cast<std::size_t>(row - 1);
     if (col.type == CellType::Value) col.values[i] = v;
-    else if (col.type == CellType::Integer) col.ints[i] = static_cast<std::int32_t>(v);
+    else if (col.type == CellType::Integer) col.ints[i] = cutToInt(v);
 }
 
 void DataTable::setText(int row, int c, std::string_view v) {

@@ -1,5 +1,6 @@
 #include "core/formats/dunmar.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/common/number.h"
@@ -82,13 +83,14 @@ struct DunmarRow {
     std::string time;
 };
 
-void appendDunmarLine(const DunmarRow& row, std::string& out) {
+// `values`: the 25 fields (the text field's entry unused).
+void appendDunmarLine(const double* values, std::string_view time, std::string& out) {
     for (int c = 0; c < kColumns; ++c) {
         switch (kLine[c].kind) {
-            case Kind::Int: appendInt(out, static_cast<long long>(row.values[c])); break;
-            case Kind::Text: out.append(row.time); break;
-            case Kind::E: appendE(out, row.values[c]); break;
-            case Kind::F: appendF(out, row.values[c]); break;
+            case Kind::Int: appendInt(out, static_cast<long long>(values[c])); break;
+            case Kind::Text: out.append(time); break;
+            case Kind::E: appendE(out, values[c]); break;
+            case Kind::F: appendF(out, values[c]); break;
         }
         out.append(kLine[c].after);
     }
@@ -257,7 +259,7 @@ bool writeDunmar(const DataSet& source, const std::string& out, const DateTime& 
                 v[8] = v[9] = t.valueAt(r, 3);
                 break;
         }
-        appendDunmarLine(row, buf);
+        appendDunmarLine(row.values, row.time, buf);
         buf.append("\r\n");
         file.flushIfLarge();
     }
@@ -275,12 +277,15 @@ bool copyDunmarSaveHeader(LineCursor& source, const DataSet&, AtomicFileWriter& 
 }
 
 void appendDunmarSaveRow(const DataTable& t, int r, std::string& out) {
-    DunmarRow row;
-    for (int c = 1; c <= kColumns && c <= t.columnCount(); ++c) {
-        if (c == 2) row.time = t.textAt(r, 2);
-        else row.values[c - 1] = t.type(c) == CellType::Integer ? t.intAt(r, c) : t.valueAt(r, c);
+    double values[kColumns] = {};
+    const int columns = std::min(kColumns, t.columnCount());
+    for (int c = 1; c <= columns; ++c) {
+        const Column& col = t.column(c);
+        const auto i = static_cast<std::size_t>(r - 1);
+        if (col.type == CellType::Integer) values[c - 1] = col.ints[i];
+        else if (col.type == CellType::Value) values[c - 1] = col.values[i];
     }
-    appendDunmarLine(row, out);
+    appendDunmarLine(values, columns >= 2 ? std::string_view(t.textAt(r, 2)) : std::string_view(), out);
 }
 
 }  // namespace quellon

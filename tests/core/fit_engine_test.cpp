@@ -1,0 +1,334 @@
+#include "core/fitting/fit_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/common/number.h"
+
+namespace quellon {
+namespace {
+
+struct Synthetic {
+    std::vector<double> f, zre, zim;
+};
+
+// A spectrum of `formula` at `truth`: `points` frequencies from 100 kHz down
+// to 1 mHz, evenly spaced in log, with Gaussian noise of `noise` times |Z| on
+// both parts (fixed seed; Box-Muller so the numbers do not depend on the library).
+Synthetic synthesize(const std::string& formula, const std::vector<double>& truth, int points,
+                     double noise, std::uint64_t seed = 7) {
+    CircuitModel m;
+    EXPECT_FALSE(m.setFormula(formula));
+    m.setParameters(truth);
+    std::mt19937_64 rng(seed);
+    auto uniform = [&] { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; };
+    auto gauss = [&] {
+        return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
+    };
+    Synthetic s;
+    for (int i = 0; i < points; ++i) {
+        const double f = std::pow(10.0, 5.0 - 8.0 * i / (points - 1));
+        const Cplx z = m.impedance(f);
+        const double mod = std::hypot(z.re, z.im);
+        s.f.push_back(f);
+        s.zre.push_back(z.re + noise * mod * gauss());
+        s.zim.push_back(z.im + noise * mod * gauss());
+    }
+    return s;
+}
+
+struct Lines : LogSink {
+    std::vector<std::string> lines;
+    void line(const std::string& text) override { lines.push_back(text); }
+};
+
+TEST(LdltSolver, SolvesSymmetricSystemsAndLeavesTheMatrix) {
+    double a[kMaxParameters * kMaxParameters] = {};
+    const double m[3][3] = {{4, 1, 2}, {1, 5, 3}, {2, 3, 6}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) a[i * kMaxParameters + j] = m[i][j];
+    const double want[3] = {1.5, -2.0, 0.25};
+    double b[3] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) b[i] += m[i][j] * want[j];
+    double x[3];
+    solveLdlt(a, 3, b, x);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(x[i], want[i], 1e-14);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(a[i * kMaxParameters + j], m[i][j]);
+
+    // A singular matrix: the zero pivot becomes 1e-300 instead of a division by zero.
+    double s[kMaxParameters * kMaxParameters] = {};
+    s[0] = s[1] = s[kMaxParameters] = s[kMaxParameters + 1] = 1.0;
+    const double rhs[2] = {1.0, 1.0};
+    solveLdlt(s, 2, rhs, x);
+    EXPECT_TRUE(std::isfinite(x[0]) && std::isfinite(x[1]));
+    EXPECT_NEAR(x[0] + x[1], 1.0, 1e-12);
+    // So does a first pivot of 0.
+    double z[kMaxParameters * kMaxParameters] = {};
+    z[kMaxParameters + 1] = 2.0;
+    const double rhs2[2] = {0.0, 4.0};
+    solveLdlt(z, 2, rhs2, x);
+    EXPECT_EQ(x[0], 0.0);
+    EXPECT_NEAR(x[1], 2.0, 1e-15);
+}
+
+TEST(StartRules, BelongToTheFirstEightDefaultModelsInOrder) {
+    struct Case {
+        int position;
+        const char* formula;
+        int rule;
+    };
+    const Case cases[] = {
+        {0, "P1R1", 0},          {1, "P1,R1", 1},  {3, "Rs(P1,R1(P2,R2))", 3},
+        {7, "Rs(P1,R1I,R2)", 7}, {0, "P1,R1", -1}, {8, "Rs(P1,P2R2W)", -1},
+        {2, "Rs(P1,R2)", -1},    {-1, "P1R1", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(startRuleFor(c.position, c.formula), c.rule) << c.formula;
+}
+
+// Known parameters of each default model. The first eight are fitted from
+// their own starting rules. Those rules estimate the first arc's admittance
+// low for small admittances and only grid some components, so each works for
+// spectra of the shape it was made for; the parameters below are of such
+// shapes, with every time constant inside the band. The other eight start
+// from stored values 30 % off; some of them cannot tell all their
+// parameters apart (Rs(R1,P2R2) has only four independent features), so
+// for them the fit must reach a sum of squares no worse than the truth's.
+struct ModelCase {
+    const char* formula;
+    std::vector<double> truth;
+    int points;
+};
+const ModelCase kModels[] = {
+    {"P1R1", {1e-5, 0.9, 100}, 30},
+    {"P1,R1", {1e-5, 0.9, 1e3}, 32},
+    {"Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 34},
+    {"Rs(P1,R1(P2,R2))", {20, 1e-5, 0.9, 1e3, 1e-4, 0.85, 1e4}, 40},
+    {"Rs(P1,R1T)", {20, 2e-5, 0.9, 2e3, 2e3, 20}, 50},
+    {"Rs(P1,R1T,R2)", {20, 2.5e-4, 0.9, 600, 1e4, 500, 6e3}, 50},
+    {"Rs(P1R1,P2,R2)", {0.5, 0.05, 0.85, 25, 0.014, 0.9, 50}, 40},
+    {"Rs(P1,R1I,R2)", {0.5, 0.009, 0.9, 1.1, 4.5, 0.93, 28}, 40},
+    {"Rs(P1,P2R2W)", {20, 1e-5, 0.9, 1e-4, 0.8, 500, 30}, 46},
+    {"Rs(P1,R1(P2,R2T))", {20, 1e-5, 0.9, 1e3, 1e-4, 0.85, 5e3, 5e3, 20}, 48},
+    {"Rs(P1,R1(P2,R2W))", {20, 1e-5, 0.9, 1e3, 1e-4, 0.85, 5e3, 50}, 50},
+    {"Rs(P1,R1W)", {20, 2e-5, 0.9, 500, 30}, 52},
+    {"Rs(P1,R1W,R2)", {20, 2e-5, 0.9, 500, 30, 2e3}, 54},
+    {"Rs(P1R1)(P2,R2)", {20, 1e-5, 0.8, 300, 1e-6, 0.9, 2e3}, 56},
+    {"Rs(P1R1,R3(P2,R2))", {20, 1e-4, 0.85, 300, 1e3, 1e-6, 0.9, 5e3}, 58},
+    {"Rs(R1,P2R2)", {20, 5e3, 1e-5, 0.9, 300}, 60},
+};
+
+double sumOfSquaresAt(const std::string& formula, const std::vector<double>& p,
+                      const Synthetic& s) {
+    CircuitModel m;
+    EXPECT_FALSE(m.setFormula(formula));
+    m.setParameters(p);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < s.f.size(); ++i) {
+        const Cplx z = m.impedance(s.f[i]);
+        const double w = 1.0 / (s.zre[i] * s.zre[i] + s.zim[i] * s.zim[i]);
+        sum += w * ((s.zre[i] - z.re) * (s.zre[i] - z.re) + (s.zim[i] - z.im) * (s.zim[i] - z.im));
+    }
+    return sum;
+}
+
+TEST(FitEngine, SyntheticSpectraOfTheDefaultModelsFitBack) {
+    for (std::size_t position = 0; position < std::size(kModels); ++position) {
+        const ModelCase& c = kModels[position];
+        SCOPED_TRACE(c.formula);
+        const Synthetic s = synthesize(c.formula, c.truth, c.points, 0.005, 100);
+        CircuitModel m;
+        ASSERT_FALSE(m.setFormula(c.formula));
+        FitRequest request;
+        request.startRule = startRuleFor(static_cast<int>(position), c.formula);
+        if (position >= kStartRuleCount) {
+            std::vector<double> start = c.truth;
+            for (std::size_t k = 0; k < start.size(); ++k) start[k] *= k % 2 ? 0.7 : 1.3;
+            m.setParameters(start);
+        }
+        FitEngine engine(m);
+        engine.prepare(s.f, s.zre, s.zim);
+        EXPECT_EQ(engine.fit(request), kFitConverged);
+        ASSERT_EQ(engine.parameterCount(), static_cast<int>(c.truth.size()));
+        const auto p = engine.parameters();
+        const auto err = engine.errors();
+        for (std::size_t k = 0; k < c.truth.size(); ++k)
+            EXPECT_DOUBLE_EQ(m.parameterValues()[k], p[k]) << "the model holds the result";
+        if (position >= kStartRuleCount) {
+            EXPECT_LE(engine.sumOfSquares(), sumOfSquaresAt(c.formula, c.truth, s) * (1 + 1e-4));
+            continue;
+        }
+        ASSERT_EQ(request.startRule, static_cast<int>(position));
+        for (std::size_t k = 0; k < c.truth.size(); ++k) {
+            EXPECT_LE(std::fabs(p[k] - c.truth[k]), 0.02 * c.truth[k]) << "parameter " << k;
+            // The fitted value lies within a few standard errors of the truth.
+            EXPECT_GT(err[k], 0.0);
+            EXPECT_LE(std::fabs(p[k] - c.truth[k]), 5.0 * err[k]) << "parameter " << k;
+        }
+    }
+}
+
+// Fits a spectrum made exactly by the model at `truth`, starting there.
+struct ExactFit {
+    CircuitModel model;
+    Synthetic spectrum;
+    explicit ExactFit(const char* formula, std::vector<double> truth, int points = 30) {
+        spectrum = synthesize(formula, truth, points, 0.0);
+        EXPECT_FALSE(model.setFormula(formula));
+        model.setParameters(truth);
+    }
+};
+
+TEST(FitEngine, LogLinesOfAFirstCall) {
+    ExactFit e("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3});
+    FitEngine engine(e.model);
+    engine.prepare(e.spectrum.f, e.spectrum.zre, e.spectrum.zim);
+    FitRequest request;
+    request.cycle = 3;
+    request.startRule = 2;
+    Lines log;
+    ASSERT_EQ(engine.fit(request, &log), kFitConverged);
+    const std::vector<std::string> head{"",
+                                        " Starting calculations ...",
+                                        " Select cycle: 3",
+                                        " Fitting mode: auto",
+                                        " Searching initial parameters ...",
+                                        " Starting fit function ...",
+                                        " Starting main iteration loop:"};
+    ASSERT_GT(log.lines.size(), head.size());
+    EXPECT_EQ(std::vector<std::string>(log.lines.begin(), log.lines.begin() + head.size()), head);
+    for (std::size_t i = head.size(); i < log.lines.size(); ++i) {
+        const std::string prefix = formatC(" Number of iterations: %d, squares sum: ",
+                                           static_cast<int>(i - head.size() + 1));
+        EXPECT_EQ(log.lines[i].substr(0, prefix.size()), prefix);
+    }
+    EXPECT_EQ(static_cast<int>(log.lines.size() - head.size()), engine.iterations());
+}
+
+TEST(FitEngine, EqualSumIsAcceptedAndConverges) {
+    // No parameters: every step leaves S exactly as it is.
+    ExactFit e("()", {});
+    Synthetic data = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 30, 0.0);
+    FitEngine engine(e.model);
+    engine.prepare(data.f, data.zre, data.zim);
+    EXPECT_EQ(engine.fit({}), kFitConverged);
+    EXPECT_EQ(engine.iterations(), 1);
+    EXPECT_NEAR(engine.sumOfSquares(), 30.0, 30.0 * 1e-12);  // each point contributes |Z|^2/|Z|^2
+}
+
+TEST(FitEngine, IterationLimitWinsOverConvergence) {
+    ExactFit e("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3});
+    FitEngine engine(e.model);
+    engine.prepare(e.spectrum.f, e.spectrum.zre, e.spectrum.zim);
+    FitRequest request;
+    request.maxIterations = 2;
+    EXPECT_EQ(engine.fit(request), kFitConverged);  // the first step from the truth converges
+    EXPECT_EQ(engine.iterations(), 1);
+    e.model.setParameters(std::vector<double>{20, 2e-5, 0.88, 1e3});
+    request.maxIterations = 1;  // ... and so reaches the limit at the same time
+    EXPECT_EQ(engine.fit(request), kFitMaxIterations);
+    EXPECT_EQ(engine.iterations(), 1);
+
+    // Stopped early on a noisy spectrum, the errors are still computed.
+    const Synthetic noisy = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 30, 0.005);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+    FitEngine early(m);
+    early.prepare(noisy.f, noisy.zre, noisy.zim);
+    request.maxIterations = 2;
+    request.startRule = 2;
+    EXPECT_EQ(early.fit(request), kFitMaxIterations);
+    EXPECT_EQ(early.iterations(), 2);
+    for (double err : early.errors()) EXPECT_GT(err, 0.0);
+}
+
+TEST(FitEngine, FiftyRejectedStepsEndWithStatusTwo) {
+    // "R1," is R1 parallel to an empty branch: Z = 0 and its derivative is
+    // 0/0, so no step can lower S.
+    ExactFit e("R1,", {100.0});
+    Synthetic data = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 30, 0.0);
+    FitEngine engine(e.model);
+    engine.prepare(data.f, data.zre, data.zim);
+    EXPECT_EQ(engine.fit({}), kFitNotConvergent);
+    EXPECT_EQ(engine.iterations(), 1);
+    EXPECT_NEAR(engine.parameters()[0], 100.0, 1e-9);  // the last accepted point
+    EXPECT_EQ(engine.errors()[0], 0.0);                // no standard errors
+}
+
+TEST(FitEngine, NoDegreesOfFreedomGiveZeroErrorsAndSaySo) {
+    for (int points : {3, 4}) {  // N < P and N = P for four parameters
+        SCOPED_TRACE(points);
+        const Synthetic s = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, points, 0.005);
+        CircuitModel m;
+        ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+        m.setParameters(std::vector<double>{25, 1e-5, 0.8, 800});
+        FitEngine engine(m);
+        engine.prepare(s.f, s.zre, s.zim);
+        Lines log;
+        const int status = engine.fit({}, &log);
+        EXPECT_TRUE(status == kFitConverged || status == kFitMaxIterations) << status;
+        for (double err : engine.errors()) EXPECT_EQ(err, 0.0);
+        EXPECT_EQ(
+            log.lines.back(),
+            formatC(" No degrees of freedom (%d points, 4 parameters): standard errors set to 0.",
+                    points));
+    }
+}
+
+TEST(FitEngine, ManualModeShowsStartingValuesThenContinues) {
+    const std::vector<double> truth{20, 2e-5, 0.88, 1e3};
+    const Synthetic s = synthesize("Rs(P1,R1)", truth, 34, 0.005, 100);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+    FitEngine engine(m);
+    engine.prepare(s.f, s.zre, s.zim);
+    FitRequest request;
+    request.automatic = false;
+    request.startRule = 2;
+    Lines first;
+    EXPECT_EQ(engine.fit(request, &first), kFitStartingValues);
+    EXPECT_EQ(first.lines[3], " Fitting mode: manual");
+    EXPECT_EQ(first.lines.back(), " Searching initial parameters ...");
+    EXPECT_EQ(engine.iterations(), 0);
+    ASSERT_EQ(engine.parameterCount(), 4);
+    const std::vector<double> shown = m.parameterValues();
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GT(shown[k], 0.0);
+        EXPECT_DOUBLE_EQ(shown[k], engine.parameters()[k]);
+    }
+
+    // The user corrects the values; the continuation starts from them.
+    engine.setStartingValues(std::vector<double>{22, 3e-5, 0.8, 1.2e3});
+    EXPECT_DOUBLE_EQ(m.parameterValues()[3], 1.2e3);
+    request.firstCall = false;
+    Lines second;
+    EXPECT_EQ(engine.fit(request, &second), kFitConverged);
+    EXPECT_EQ(second.lines.front(), " Starting fit function ...");
+    for (int k = 0; k < 4; ++k)
+        EXPECT_LE(std::fabs(engine.parameters()[k] - truth[k]), 0.02 * truth[k]);
+}
+
+TEST(FitEngine, RuleOfAnotherModelFallsBackToStoredValues) {
+    // Rule 0 belongs to a three-parameter model; this one has four.
+    const std::vector<double> truth{20, 2e-5, 0.88, 1e3};
+    const Synthetic s = synthesize("Rs(P1,R1)", truth, 34, 0.0);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+    m.setParameters(std::vector<double>{25, 1.5e-5, 0.8, 800});
+    FitEngine engine(m);
+    engine.prepare(s.f, s.zre, s.zim);
+    FitRequest request;
+    request.startRule = 0;
+    EXPECT_EQ(engine.fit(request), kFitConverged);
+    ASSERT_EQ(engine.parameterCount(), 4);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(engine.parameters()[k], truth[k], 1e-6 * truth[k]);
+}
+
+}  // namespace
+}  // namespace quellon
