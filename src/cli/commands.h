@@ -22,5 +22,6 @@ std::map<std::string, int> familyMap();
 void addFileCommands(CLI::App& app, int& exitCode);
 void addFitCommands(CLI::App& app, int& exitCode);
 void addAnalysisCommands(CLI::App& app, int& exitCode);
+void addViewCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     quellon::cli::addFileCommands(app, exitCode);
     quellon::cli::addFitCommands(app, exitCode);
     quellon::cli::addAnalysisCommands(app, exitCode);
+    quellon::cli::addViewCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

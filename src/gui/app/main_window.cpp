@@ -21,12 +21,10 @@
 #include <QVBoxLayout>
 
 #include "core/data/family.h"
-#include "core/data/series.h"
 #include "core/formats/exports.h"
 #include "core/formats/family_format.h"
 #include "core/formats/loader.h"
 #include "core/formats/save.h"
-#include "core/quantities/quantities.h"
 #include "core/reports/report_files.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/head_dialog.h"
@@ -35,6 +33,7 @@
 #include "gui/reports/report_viewer.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
+#include "gui/view/graph_window.h"
 #include "gui/widgets/data_table_model.h"
 
 namespace quellon::gui {
@@ -77,7 +76,9 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
-    // The views read the workspace's tables: remove them while those still exist.
+    // The graph window and the views read the workspace: remove them while it
+    // still exists.
+    delete graph_;
     for (QTableView*& view : views_) {
         delete view;
         view = nullptr;
@@ -345,28 +346,6 @@ void MainWindow::setFamilyCommands(int family) {
     setCommandEnabled("MENU_ANALYSIS_MATHEMATIC_MEAN", m.mean);
 }
 
-// The quantities the family offers: item text = name, item data = code.
-void MainWindow::fillQuantitySelectors(const DataSet& data) {
-    auto fill = [](QComboBox* box, const std::vector<QuantityItem>& items) {
-        box->clear();
-        for (const QuantityItem& q : items) box->addItem(fromCp1252(q.name), q.code);
-    };
-    fill(xAxis_, Fill_X_list(data));
-    const std::vector<QuantityItem> y = Fill_Y_list(data);
-    fill(y1Axis_, y);
-    fill(y2Axis_, y);
-}
-
-void MainWindow::fillSeriesSelector(const DataSet& data) {
-    cycle_->clear();
-    for (const SeriesEntry& entry : seriesEntries(data))
-        cycle_->addItem(QString::fromStdString(entry.label), entry.start);
-}
-
-void MainWindow::clearSelectors() {
-    for (QComboBox* box : {xAxis_, y1Axis_, y2Axis_, cycle_}) box->clear();
-}
-
 // ---------------------------------------------------------------- files
 
 void MainWindow::openFile(int family) {
@@ -395,6 +374,8 @@ void MainWindow::showOpenedSlot(int slot) {
     view->setObjectName(QStringLiteral("TABLE_%1").arg(slot));
     auto* model = new DataTableModel(data->table, view);
     setupDataTableView(*view, *model);
+    // One rectangle of cells: a run of rows of one or more columns.
+    view->setSelectionMode(QAbstractItemView::ContiguousSelection);
     views_[slot] = view;
     models_[slot] = model;
     tables_->addWidget(view);
@@ -431,8 +412,7 @@ void MainWindow::Switch_data() {
     if (!data || !views_[slot]) return;
 
     tables_->setCurrentWidget(views_[slot]);
-    fillQuantitySelectors(*data);
-    fillSeriesSelector(*data);
+    Refresh_selectors();
     setFamilyCommands(data->family);
 }
 
@@ -457,7 +437,7 @@ void MainWindow::Close_file() {
         Switch_data();
     } else {
         tables_->setCurrentWidget(emptyPage_);
-        clearSelectors();
+        Refresh_selectors();
         setDataCommandsEnabled(false);
     }
 }
@@ -530,9 +510,6 @@ void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // Commands whose windows are not part of this build yet.
 void MainWindow::Export_data_to_file() {}
-void MainWindow::Add_point() {}
-void MainWindow::Modify_point() {}
-void MainWindow::Delete_point() {}
 void MainWindow::Impedance_fitting() {}
 void MainWindow::Tafel_plot() {}
 void MainWindow::Corrosion_parameters() {}
@@ -540,11 +517,6 @@ void MainWindow::Coulometry() {}
 void MainWindow::Cyclic_charge() {}
 void MainWindow::Mean_value() {}
 void MainWindow::Math_summary_report() {}
-void MainWindow::Add_plot() {}
-void MainWindow::Delete_plot() {}
-void MainWindow::Add_data_point() {}
-void MainWindow::Modify_data_point() {}
-void MainWindow::Delete_data_point() {}
 
 // ---------------------------------------------------------------- panel
 
@@ -560,7 +532,7 @@ void MainWindow::Switch_Y_axis(QObject* control) {
         setY2_->setChecked(true);
     }
     // One X quantity serves every curve: it is fixed while curves are drawn.
-    xAxis_->setEnabled(workspace_.plotCount == 0);
+    xAxis_->setEnabled(workspace_.plotCount == 0 && graphState_.graphX == 0 && xAxis_->count() > 0);
 }
 
 void MainWindow::Refresh() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/data/workspace.h"
+#include "core/quantities/graph_state.h"
 
 class QAction;
 class QComboBox;
@@ -26,6 +27,7 @@ namespace quellon::gui {
 
 class AboutDialog;
 class DataTableModel;
+class GraphWindow;
 class HeadDialog;
 class ReportViewer;
 class HelpDialog;
@@ -53,6 +55,16 @@ class MainWindow : public QMainWindow {
     // for a free slot.
     QTableView* tableView(int slot) const;
     DataTableModel* tableModel(int slot) const;
+
+    // The graph window while it is open, and the graph's state.
+    GraphWindow* graphWindow() const;
+    const GraphState& graphState() const { return graphState_; }
+
+    // Keeps the quantity and series selectors consistent with the current
+    // data set and the curves drawn.
+    void Refresh_selectors();
+    // Draws the curves of the current data set again from its points.
+    void Redraw_data_set_plots();
 
   signals:
     // Quit or Exit was chosen: the event loop should end.
@@ -126,10 +138,26 @@ class MainWindow : public QMainWindow {
     // Table view, list entry and enabled commands of a newly opened slot.
     void showOpenedSlot(int slot);
 
-    // The X, Y1 and Y2 selectors for a data set.
-    void fillQuantitySelectors(const DataSet& data);
-    void fillSeriesSelector(const DataSet& data);
-    void clearSelectors();
+    // The X, Y1 and Y2 selectors for a data set; a selected code that the
+    // new lists still hold stays selected.
+    void fillXSelector(const DataSet& data, int select);
+    void fillYSelectors(const DataSet& data);
+    // The series selector; curves of the data set follow their series.
+    void fillSeriesSelector(int slot);
+
+    // Graph window.
+    void openGraphWindow();
+    void graphClosed();
+    // A curve removed from the graph, the curve list and its plot slot.
+    void removePlot(int plotSlot, int curve);
+    // A data cursor stands on a point: show it in its table.
+    void showPlotPoint(int plotSlot, int index);
+
+    // Point editing.
+    QTableView* currentView() const;
+    void openPointDialog(const QString& title);
+    // Models and selectors follow an edit of the current data set.
+    void pointsEdited();
     // Commands that need an open file (the family-independent ones).
     void setDataCommandsEnabled(bool enabled);
     // Commands that depend on the family of the current data set.
@@ -137,6 +165,7 @@ class MainWindow : public QMainWindow {
     void setCommandEnabled(const char* name, bool enabled);
 
     Workspace workspace_;
+    GraphState graphState_;
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts& prompts_;
 
@@ -167,6 +196,8 @@ class MainWindow : public QMainWindow {
     QPointer<HelpDialog> help_;
     QPointer<HeadDialog> head_;
     QPointer<ReportViewer> reportViewer_;
+    QPointer<GraphWindow> graph_;
+    QPointer<QDialog> pointDialog_;
 };
 
 }  // namespace quellon::gui

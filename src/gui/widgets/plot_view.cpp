@@ -1,0 +1,1051 @@
+#include "gui/widgets/plot_view.h"
+
+#include <qcustomplot.h>
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "gui/services/prompts.h"
+#include "gui/services/text_convert.h"
+
+namespace quellon::gui {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Beyond these sizes lines and markers are drawn without antialiasing.
+constexpr std::size_t kSmoothLinePoints = 20000;
+constexpr std::size_t kSmoothMarkers = 5000;
+// How near (pixels) the mouse must come to a cursor's lines to take it.
+constexpr double kCursorGrab = 5.0;
+
+// Coordinates of one axis to pixels, with the arithmetic of QCPAxis but
+// without its per-call branching. Non-positive values on a logarithmic axis
+// give NaN (they cannot be drawn).
+struct AxisMap {
+    bool log = false;
+    double lower = 0.0, origin = 0.0, scale = 0.0;
+
+    explicit AxisMap(const QCPAxis* axis) {
+        const QCPAxisRect* r = axis->axisRect();
+        const QCPRange range = axis->range();
+        const bool horizontal = axis->orientation() == Qt::Horizontal;
+        const double length = horizontal ? r->width() : -r->height();
+        origin = horizontal ? r->left() : r->bottom();
+        log = axis->scaleType() == QCPAxis::stLogarithmic;
+        if (log) {
+            lower = std::log(range.lower);
+            scale = length / std::log(range.upper / range.lower);
+        } else {
+            lower = range.lower;
+            scale = length / range.size();
+        }
+    }
+    double operator()(double v) const {
+        if (log) return v > 0.0 ? origin + (std::log(v) - lower) * scale : kNaN;
+        return origin + (v - lower) * scale;
+    }
+};
+
+bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+
+// Cuts the segment a-b to the rectangle (Liang-Barsky); false when it lies
+// wholly outside.
+bool clipSegment(const QRectF& r, QPointF& a, QPointF& b) {
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    auto edge = [&](double p, double q) {  // p*t <= q
+        if (p == 0.0) return q >= 0.0;
+        const double t = q / p;
+        if (p < 0.0) {
+            if (t > t1) return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0) return false;
+            t1 = std::min(t1, t);
+        }
+        return true;
+    };
+    if (!edge(-dx, a.x() - r.left()) || !edge(dx, r.right() - a.x()) ||
+        !edge(-dy, a.y() - r.top()) || !edge(dy, r.bottom() - a.y()))
+        return false;
+    const QPointF start = a;
+    if (t1 < 1.0) b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+    if (t0 > 0.0) a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+    return true;
+}
+
+// Reduces a polyline, point by point, to what a pixel raster shows: a run of
+// consecutive points inside one pixel column becomes its first, lowest,
+// highest and last point, in the order they came.
+class ColumnReducer {
+  public:
+    explicit ColumnReducer(std::vector<QPointF>& out) : out_(out) {}
+
+    void start(const QPointF& p) { open(p); }
+    void add(const QPointF& p) {
+        if (std::floor(p.x()) == column_) {
+            last_ = p;
+            if (p.y() < low_.y()) {
+                low_ = p;
+                lowOrder_ = count_;
+            }
+            if (p.y() > high_.y()) {
+                high_ = p;
+                highOrder_ = count_;
+            }
+            ++count_;
+        } else {
+            close();
+            open(p);
+        }
+    }
+    void finish() {
+        if (open_) close();
+        open_ = false;
+    }
+
+  private:
+    void open(const QPointF& p) {
+        column_ = std::floor(p.x());
+        first_ = last_ = low_ = high_ = p;
+        lowOrder_ = highOrder_ = 0;
+        count_ = 1;
+        open_ = true;
+    }
+    void close() {
+        push(first_);
+        if (count_ > 1) {
+            if (lowOrder_ < highOrder_) {
+                push(low_);
+                push(high_);
+            } else {
+                push(high_);
+                push(low_);
+            }
+            push(last_);
+        }
+        open_ = false;
+    }
+    void push(const QPointF& p) {
+        if (out_.empty() || out_.back() != p) out_.push_back(p);
+    }
+
+    std::vector<QPointF>& out_;
+    double column_ = 0.0;
+    QPointF first_, last_, low_, high_;
+    int lowOrder_ = 0, highOrder_ = 0, count_ = 0;
+    bool open_ = false;
+};
+
+QCPScatterStyle::ScatterShape shapeOf(Marker m) {
+    switch (m) {
+        case Marker::Disc:
+            return QCPScatterStyle::ssDisc;
+        case Marker::Cross:
+            return QCPScatterStyle::ssCross;
+        case Marker::Circle:
+            return QCPScatterStyle::ssCircle;
+        case Marker::Square:
+            return QCPScatterStyle::ssSquare;
+        case Marker::Plus:
+            return QCPScatterStyle::ssPlus;
+        case Marker::None:
+            break;
+    }
+    return QCPScatterStyle::ssNone;
+}
+
+// Range of finite values by sign domain (both, positive, negative).
+struct Ranges {
+    std::array<QCPRange, 3> range;
+    std::array<bool, 3> found{false, false, false};
+
+    void add(double v) {
+        if (!std::isfinite(v)) return;
+        include(0, v);
+        if (v > 0.0) include(1, v);
+        if (v < 0.0) include(2, v);
+    }
+    QCPRange get(QCP::SignDomain domain, bool& f) const {
+        const int k = domain == QCP::sdPositive ? 1 : domain == QCP::sdNegative ? 2 : 0;
+        f = found[k];
+        return range[k];
+    }
+
+  private:
+    void include(int k, double v) {
+        if (!found[k]) {
+            range[k] = QCPRange(v, v);
+            found[k] = true;
+        } else {
+            range[k].lower = std::min(range[k].lower, v);
+            range[k].upper = std::max(range[k].upper, v);
+        }
+    }
+};
+
+// One curve: points kept in their order, drawn reduced to the pixels.
+class CurvePlottable : public QCPAbstractPlottable {
+  public:
+    CurvePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis)
+        : QCPAbstractPlottable(keyAxis, valueAxis) {
+        setSelectable(QCP::stNone);
+    }
+
+    template <typename T>
+    void setData(std::span<const T> xs, std::span<const T> ys) {
+        const std::size_t n = std::min(xs.size(), ys.size());
+        x.assign(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n));
+        y.assign(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n));
+        keyRanges = {};
+        valueRanges = {};
+        for (std::size_t i = 0; i < n; ++i) {
+            keyRanges.add(x[i]);
+            valueRanges.add(y[i]);
+        }
+    }
+
+    void setStyle(const CurveStyle& s) {
+        style = s;
+        setPen(QPen(s.color, s.lineWidth));
+    }
+
+    QCPScatterStyle scatterStyle() const {
+        QCPScatterStyle ss(shapeOf(style.marker), style.color, style.markerSize);
+        ss.setPen(QPen(style.color, style.markerWidth));
+        if (style.marker == Marker::Disc) ss.setBrush(style.color);
+        return ss;
+    }
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
+
+    QCPRange getKeyRange(bool& found, QCP::SignDomain domain) const override {
+        return keyRanges.get(domain, found);
+    }
+
+    QCPRange getValueRange(bool& found, QCP::SignDomain domain,
+                           const QCPRange& inKeyRange) const override {
+        if (inKeyRange == QCPRange()) return valueRanges.get(domain, found);
+        Ranges r;
+        for (std::size_t i = 0; i < x.size(); ++i)
+            if (inKeyRange.contains(x[i])) r.add(y[i]);
+        return r.get(domain, found);
+    }
+
+    std::vector<double> x, y;
+    CurveStyle style;
+    Ranges keyRanges, valueRanges;
+
+  protected:
+    void draw(QCPPainter* painter) override {
+        const QCPAxis* kx = keyAxis();
+        const QCPAxis* vy = valueAxis();
+        if (!kx || !vy || x.empty()) return;
+        const AxisMap mx(kx), my(vy);
+        const QRectF clip = clipRect();
+        if (style.line) drawLines(painter, mx, my, clip);
+        if (style.marker != Marker::None) drawMarkers(painter, mx, my, clip);
+    }
+
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
+        painter->setAntialiasing(true);
+        if (style.line) {
+            painter->setPen(QPen(style.color, style.lineWidth));
+            painter->drawLine(
+                QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+        }
+        if (style.marker != Marker::None) {
+            const QCPScatterStyle ss = scatterStyle();
+            ss.applyTo(painter, pen());
+            ss.drawShape(painter, rect.center());
+        }
+    }
+
+  private:
+    void drawLines(QCPPainter* painter, const AxisMap& mx, const AxisMap& my, const QRectF& clip) {
+        const double margin = 4.0 + style.lineWidth;
+        const QRectF bounds = clip.adjusted(-margin, -margin, margin, margin);
+        painter->setPen(QPen(style.color, style.lineWidth));
+        painter->setBrush(Qt::NoBrush);
+        const bool smooth = x.size() <= kSmoothLinePoints;
+        painter->setAntialiasing(smooth);
+
+        line_.clear();
+        ColumnReducer reducer(line_);
+        auto flush = [&] {
+            reducer.finish();
+            if (line_.size() >= 2)
+                painter->drawPolyline(line_.data(), static_cast<int>(line_.size()));
+            line_.clear();
+        };
+        bool havePrevious = false, penDown = false;
+        QPointF previous;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const QPointF p(mx(x[i]), my(y[i]));
+            if (!finite(p)) {
+                if (penDown) flush();
+                penDown = havePrevious = false;
+                continue;
+            }
+            if (!havePrevious) {
+                penDown = bounds.contains(p);
+                if (penDown) reducer.start(p);
+            } else if (penDown && bounds.contains(p)) {
+                reducer.add(p);
+            } else {
+                QPointF a = previous, b = p;
+                if (clipSegment(bounds, a, b)) {
+                    if (!penDown) reducer.start(a);
+                    reducer.add(b);
+                    penDown = bounds.contains(p);
+                    if (!penDown) flush();
+                } else if (penDown) {
+                    flush();
+                    penDown = false;
+                }
+            }
+            previous = p;
+            havePrevious = true;
+        }
+        if (penDown) flush();
+    }
+
+    void drawMarkers(QCPPainter* painter, const AxisMap& mx, const AxisMap& my,
+                     const QRectF& clip) {
+        const double half = style.markerSize / 2.0 + style.markerWidth;
+        const QRectF area = clip.adjusted(-half, -half, half, half);
+        const int w = static_cast<int>(std::ceil(area.width())) + 1;
+        const int h = static_cast<int>(std::ceil(area.height())) + 1;
+        if (w <= 0 || h <= 0) return;
+        // One marker per pixel: markers on one pixel cover each other.
+        seen_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        markers_.clear();
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const QPointF p(mx(x[i]), my(y[i]));
+            if (!finite(p) || !area.contains(p)) continue;
+            const auto cell = static_cast<std::size_t>(static_cast<int>(p.y() - area.top())) *
+                                  static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(static_cast<int>(p.x() - area.left()));
+            if (cell >= seen_.size() || seen_[cell]) continue;
+            seen_[cell] = 1;
+            markers_.push_back(p);
+        }
+        const QCPScatterStyle ss = scatterStyle();
+        painter->setAntialiasing(markers_.size() <= kSmoothMarkers);
+        ss.applyTo(painter, pen());
+        for (const QPointF& p : markers_) ss.drawShape(painter, p);
+    }
+
+    std::vector<QPointF> line_, markers_;
+    std::vector<unsigned char> seen_;
+};
+
+struct Cursor {
+    bool visible = false;
+    PlotView::CursorMode mode = PlotView::CursorMode::Free;
+    QColor color = Qt::white;
+    bool dashed = false;
+    GraphAxis axis = GraphAxis::Y1;
+    double x = 0.0, y = 0.0;
+    int curve = 0, index = -1;
+    bool placed = false;  // given a place yet
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- private
+
+struct PlotView::Private {
+    PlotView* q = nullptr;
+    QCustomPlot* plot = nullptr;
+    QCPLayer* cursorLayer = nullptr;
+    std::vector<std::pair<int, CurvePlottable*>> curves;  // in the order added
+    int nextId = 1;
+    std::array<bool, 3> autoscale{true, true, true};
+    QColor plotColor = Qt::black;
+    std::array<Cursor, kCursors> cursors;
+    int active = 1;
+    int dragging = 0;
+
+    QCPAxis* axis(GraphAxis a) const {
+        return a == GraphAxis::X ? plot->xAxis : a == GraphAxis::Y1 ? plot->yAxis : plot->yAxis2;
+    }
+    static int index(GraphAxis a) { return a == GraphAxis::X ? 0 : a == GraphAxis::Y1 ? 1 : 2; }
+    CurvePlottable* curve(int id) const {
+        for (const auto& [cid, c] : curves)
+            if (cid == id) return c;
+        return nullptr;
+    }
+    GraphAxis axisOf(const CurvePlottable* c) const {
+        return c->valueAxis() == plot->yAxis2 ? GraphAxis::Y2 : GraphAxis::Y1;
+    }
+    Cursor* cursor(int c) {
+        return c >= 1 && c <= kCursors ? &cursors[static_cast<std::size_t>(c - 1)] : nullptr;
+    }
+    const Cursor* cursor(int c) const {
+        return c >= 1 && c <= kCursors ? &cursors[static_cast<std::size_t>(c - 1)] : nullptr;
+    }
+
+    void rescaleAutoscaled() {
+        for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2})
+            if (autoscale[static_cast<std::size_t>(index(a))]) axis(a)->rescale(true);
+    }
+
+    // The point nearest to a canvas position among all curves: {curve, index}, {0, -1} for none.
+    std::pair<int, int> nearestPoint(const QPointF& pos) const {
+        double best = std::numeric_limits<double>::infinity();
+        std::pair<int, int> found{0, -1};
+        for (const auto& [id, c] : curves) {
+            const AxisMap mx(c->keyAxis()), my(c->valueAxis());
+            for (std::size_t i = 0; i < c->x.size(); ++i) {
+                const double dx = mx(c->x[i]) - pos.x(), dy = my(c->y[i]) - pos.y();
+                const double d2 = dx * dx + dy * dy;
+                if (d2 < best) {
+                    best = d2;
+                    found = {id, static_cast<int>(i)};
+                }
+            }
+        }
+        return found;
+    }
+
+    QPointF cursorPixel(const Cursor& k) const {
+        return {plot->xAxis->coordToPixel(k.x), axis(k.axis)->coordToPixel(k.y)};
+    }
+
+    void attach(Cursor& k, int id, int index) {
+        const CurvePlottable* c = curve(id);
+        if (!c || index < 0 || index >= static_cast<int>(c->x.size())) return;
+        k.curve = id;
+        k.index = index;
+        k.x = c->x[static_cast<std::size_t>(index)];
+        k.y = c->y[static_cast<std::size_t>(index)];
+        k.axis = axisOf(c);
+        k.placed = true;
+    }
+
+    void detach(Cursor& k) {
+        k.curve = 0;
+        k.index = -1;
+    }
+
+    // Fraction of the view or of a curve where a cursor that has no place yet
+    // appears: 1/3 for cursors 1 and 3, 2/3 for cursors 2 and 4.
+    static double startFraction(int c) { return ((c - 1) % 2 + 1) / 3.0; }
+
+    // Puts a snapping cursor on the point nearest to it (or, before it ever
+    // had a place, on a point of the first curve).
+    void snap(int c) {
+        Cursor& k = *cursor(c);
+        if (curves.empty()) {
+            detach(k);
+            return;
+        }
+        if (!k.placed) {
+            const CurvePlottable* first = curves.front().second;
+            const int n = static_cast<int>(first->x.size());
+            attach(k, curves.front().first,
+                   static_cast<int>(std::lround((n - 1) * startFraction(c))));
+            return;
+        }
+        const auto [id, i] = nearestPoint(cursorPixel(k));
+        if (id)
+            attach(k, id, i);
+        else
+            detach(k);
+    }
+
+    void placeFree(int c) {
+        Cursor& k = *cursor(c);
+        const double f = startFraction(c);
+        auto at = [f](const QCPAxis* a) {
+            const QCPRange r = a->range();
+            return a->scaleType() == QCPAxis::stLogarithmic
+                       ? r.lower * std::pow(r.upper / r.lower, f)
+                       : r.lower + f * r.size();
+        };
+        k.x = at(plot->xAxis);
+        k.y = at(axis(k.axis));
+        k.placed = true;
+    }
+
+    void moveToPixel(int c, const QPointF& pos) {
+        Cursor& k = *cursor(c);
+        if (k.mode == CursorMode::SnapToPoint) {
+            const auto [id, i] = nearestPoint(pos);
+            if (id) attach(k, id, i);
+        } else {
+            k.x = plot->xAxis->pixelToCoord(pos.x());
+            k.y = axis(k.axis)->pixelToCoord(pos.y());
+            k.placed = true;
+        }
+    }
+
+    // The visible cursor whose lines pass nearest to the position, 0 for none.
+    int cursorAt(const QPointF& pos) const {
+        int found = 0;
+        double best = kCursorGrab;
+        for (int c = 1; c <= kCursors; ++c) {
+            const Cursor& k = *cursor(c);
+            if (!k.visible || !k.placed) continue;
+            const QPointF p = cursorPixel(k);
+            const double d = std::min(std::fabs(p.x() - pos.x()), std::fabs(p.y() - pos.y()));
+            if (d <= best) {
+                best = d;
+                found = c;
+            }
+        }
+        return found;
+    }
+
+    void drawCursors(QCPPainter* painter) const {
+        const QRect area = plot->axisRect()->rect();
+        painter->setAntialiasing(false);
+        for (int c = 1; c <= kCursors; ++c) {
+            const Cursor& k = *cursor(c);
+            if (!k.visible || !k.placed) continue;
+            const QPointF p = cursorPixel(k);
+            if (!finite(p)) continue;
+            painter->setPen(QPen(k.color, 1, k.dashed ? Qt::DashLine : Qt::SolidLine));
+            painter->setBrush(Qt::NoBrush);
+            if (p.x() >= area.left() && p.x() <= area.right())
+                painter->drawLine(QLineF(p.x(), area.top(), p.x(), area.bottom()));
+            if (p.y() >= area.top() && p.y() <= area.bottom())
+                painter->drawLine(QLineF(area.left(), p.y(), area.right(), p.y()));
+            if (k.mode == CursorMode::SnapToPoint && k.curve)
+                painter->drawRect(QRectF(p.x() - 4, p.y() - 4, 8, 8));
+        }
+    }
+
+    void cursorsChanged() const {
+        if (cursorLayer) cursorLayer->replot();
+    }
+};
+
+namespace {
+
+// Draws the cursors on a layer of their own, so that moving one repaints
+// only that layer.
+class CursorLayerable : public QCPLayerable {
+  public:
+    CursorLayerable(QCustomPlot* plot, const PlotView::Private* d)
+        : QCPLayerable(plot, QStringLiteral("cursors")), d_(d) {}
+
+  protected:
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override {
+        painter->setAntialiasing(false);
+    }
+    QRect clipRect() const override { return mParentPlot->axisRect()->rect(); }
+    void draw(QCPPainter* painter) override { d_->drawCursors(painter); }
+
+  private:
+    const PlotView::Private* d_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- widget
+
+PlotView::PlotView(QWidget* parent) : QWidget(parent), d(std::make_unique<Private>()) {
+    d->q = this;
+    d->plot = new QCustomPlot(this);
+    d->plot->setObjectName(QStringLiteral("CANVAS"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(d->plot);
+
+    QCustomPlot* p = d->plot;
+    p->setInteractions({});
+    p->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(p);
+    p->installEventFilter(this);
+    p->setMinimumSize(200, 150);
+
+    // Y2 on the right; the top axis closes the frame.
+    p->yAxis2->setVisible(true);
+    p->xAxis2->setVisible(true);
+    p->xAxis2->setTicks(false);
+    p->xAxis2->setTickLabels(false);
+    for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
+        QCPAxis* axis = d->axis(a);
+        axis->grid()->setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
+        axis->grid()->setSubGridPen(QPen(QColor(95, 95, 95), 1, Qt::DotLine));
+        axis->grid()->setZeroLinePen(Qt::NoPen);
+        axis->setRange(0.0, 10.0);
+    }
+    p->yAxis2->grid()->setVisible(false);
+    setPlotAreaColor(Qt::black);
+
+    p->legend->setVisible(false);
+    p->legend->setBrush(QColor(255, 255, 255, 220));
+    p->legend->setFont(font());
+    p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+
+    p->addLayer(QStringLiteral("cursors"), p->layer(QStringLiteral("axes")), QCustomPlot::limAbove);
+    d->cursorLayer = p->layer(QStringLiteral("cursors"));
+    d->cursorLayer->setMode(QCPLayer::lmBuffered);
+    new CursorLayerable(p, d.get());
+
+    const QColor defaults[kCursors] = {QColor(255, 160, 0), QColor(0, 170, 255), Qt::white,
+                                       Qt::white};
+    for (int c = 1; c <= kCursors; ++c) d->cursor(c)->color = defaults[c - 1];
+}
+
+PlotView::~PlotView() = default;
+
+QWidget* PlotView::canvas() const { return d->plot; }
+
+// ---------------------------------------------------------------- curves
+
+namespace {
+template <typename T>
+int addCurveImpl(PlotView::Private& d, std::span<const T> x, std::span<const T> y, GraphAxis yAxis,
+                 const CurveStyle& style, const QString& legend) {
+    auto* c =
+        new CurvePlottable(d.plot->xAxis, yAxis == GraphAxis::Y2 ? d.plot->yAxis2 : d.plot->yAxis);
+    c->setData(x, y);
+    c->setStyle(style);
+    c->setName(legend);
+    c->addToLegend();
+    const int id = d.nextId++;
+    d.curves.emplace_back(id, c);
+    return id;
+}
+
+template <typename T>
+bool setCurveDataImpl(PlotView::Private& d, int id, std::span<const T> x, std::span<const T> y) {
+    CurvePlottable* c = d.curve(id);
+    if (!c) return false;
+    c->setData(x, y);
+    const int n = static_cast<int>(c->x.size());
+    for (Cursor& k : d.cursors) {
+        if (k.curve != id) continue;
+        if (n == 0)
+            d.detach(k);
+        else
+            d.attach(k, id, std::min(k.index, n - 1));
+    }
+    return true;
+}
+}  // namespace
+
+int PlotView::addCurve(std::span<const float> x, std::span<const float> y, GraphAxis yAxis,
+                       const CurveStyle& style, const QString& legend) {
+    return addCurveImpl(*d, x, y, yAxis, style, legend);
+}
+
+int PlotView::addCurve(std::span<const double> x, std::span<const double> y, GraphAxis yAxis,
+                       const CurveStyle& style, const QString& legend) {
+    return addCurveImpl(*d, x, y, yAxis, style, legend);
+}
+
+bool PlotView::setCurveData(int id, std::span<const float> x, std::span<const float> y) {
+    return setCurveDataImpl(*d, id, x, y);
+}
+
+bool PlotView::setCurveData(int id, std::span<const double> x, std::span<const double> y) {
+    return setCurveDataImpl(*d, id, x, y);
+}
+
+bool PlotView::removeCurve(int id) {
+    auto it = std::find_if(d->curves.begin(), d->curves.end(),
+                           [id](const auto& e) { return e.first == id; });
+    if (it == d->curves.end()) return false;
+    d->plot->removePlottable(it->second);
+    d->curves.erase(it);
+    for (int c = 1; c <= kCursors; ++c) {
+        Cursor& k = *d->cursor(c);
+        if (k.curve != id) continue;
+        d->detach(k);
+        if (k.mode == CursorMode::SnapToPoint) d->snap(c);
+    }
+    return true;
+}
+
+void PlotView::clearCurves() {
+    while (!d->curves.empty()) removeCurve(d->curves.back().first);
+}
+
+QList<int> PlotView::curves() const {
+    QList<int> ids;
+    for (const auto& e : d->curves) ids.append(e.first);
+    return ids;
+}
+
+bool PlotView::hasCurve(int id) const { return d->curve(id) != nullptr; }
+
+bool PlotView::hasCurvesOn(GraphAxis axis) const {
+    if (axis == GraphAxis::X) return !d->curves.empty();
+    return std::any_of(d->curves.begin(), d->curves.end(),
+                       [&](const auto& e) { return d->axisOf(e.second) == axis; });
+}
+
+int PlotView::pointCount(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c ? static_cast<int>(c->x.size()) : 0;
+}
+
+QPointF PlotView::point(int id, int index) const {
+    const CurvePlottable* c = d->curve(id);
+    if (!c || index < 0 || index >= static_cast<int>(c->x.size())) return {};
+    return {c->x[static_cast<std::size_t>(index)], c->y[static_cast<std::size_t>(index)]};
+}
+
+const std::vector<double>& PlotView::curveX(int id) const {
+    static const std::vector<double> none;
+    const CurvePlottable* c = d->curve(id);
+    return c ? c->x : none;
+}
+
+const std::vector<double>& PlotView::curveY(int id) const {
+    static const std::vector<double> none;
+    const CurvePlottable* c = d->curve(id);
+    return c ? c->y : none;
+}
+
+GraphAxis PlotView::curveAxis(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c ? d->axisOf(c) : GraphAxis::Y1;
+}
+
+CurveStyle PlotView::curveStyle(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c ? c->style : CurveStyle{};
+}
+
+void PlotView::setCurveStyle(int id, const CurveStyle& style) {
+    if (CurvePlottable* c = d->curve(id)) c->setStyle(style);
+}
+
+QString PlotView::curveLegend(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c ? c->name() : QString();
+}
+
+void PlotView::setCurveLegend(int id, const QString& legend) {
+    if (CurvePlottable* c = d->curve(id)) c->setName(legend);
+}
+
+void PlotView::setLegendVisible(bool visible) { d->plot->legend->setVisible(visible); }
+bool PlotView::legendVisible() const { return d->plot->legend->visible(); }
+
+// ---------------------------------------------------------------- axes
+
+void PlotView::setAxisVisible(GraphAxis axis, bool visible) { d->axis(axis)->setVisible(visible); }
+bool PlotView::axisVisible(GraphAxis axis) const { return d->axis(axis)->visible(); }
+
+void PlotView::setAxisTitle(GraphAxis axis, const QString& title) {
+    d->axis(axis)->setLabel(title);
+}
+QString PlotView::axisTitle(GraphAxis axis) const { return d->axis(axis)->label(); }
+
+void PlotView::setLogarithmic(GraphAxis axis, bool log) {
+    QCPAxis* a = d->axis(axis);
+    if ((a->scaleType() == QCPAxis::stLogarithmic) == log) return;
+    a->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
+    if (log) {
+        a->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+        a->setNumberFormat(QStringLiteral("eb"));
+        a->setNumberPrecision(0);
+    } else {
+        a->setTicker(QSharedPointer<QCPAxisTicker>::create());
+        a->setNumberFormat(QStringLiteral("gb"));
+        a->setNumberPrecision(6);
+    }
+    if (isAutoscale(axis)) a->rescale(true);
+}
+
+bool PlotView::isLogarithmic(GraphAxis axis) const {
+    return d->axis(axis)->scaleType() == QCPAxis::stLogarithmic;
+}
+
+void PlotView::setAutoscale(GraphAxis axis, bool on) {
+    d->autoscale[static_cast<std::size_t>(Private::index(axis))] = on;
+    if (on) d->axis(axis)->rescale(true);
+}
+
+bool PlotView::isAutoscale(GraphAxis axis) const {
+    return d->autoscale[static_cast<std::size_t>(Private::index(axis))];
+}
+
+void PlotView::setRange(GraphAxis axis, double lo, double hi) {
+    d->autoscale[static_cast<std::size_t>(Private::index(axis))] = false;
+    d->axis(axis)->setRange(lo, hi);
+}
+
+AxisRange PlotView::range(GraphAxis axis) const {
+    const QCPRange r = d->axis(axis)->range();
+    return {r.lower, r.upper};
+}
+
+void PlotView::setGrid(GraphAxis axis, bool on) { d->axis(axis)->grid()->setVisible(on); }
+bool PlotView::grid(GraphAxis axis) const { return d->axis(axis)->grid()->visible(); }
+void PlotView::setMinorGrid(GraphAxis axis, bool on) {
+    d->axis(axis)->grid()->setSubGridVisible(on);
+}
+bool PlotView::minorGrid(GraphAxis axis) const { return d->axis(axis)->grid()->subGridVisible(); }
+
+void PlotView::setPlotAreaColor(const QColor& color) {
+    d->plotColor = color;
+    d->plot->axisRect()->setBackground(QBrush(color));
+}
+
+QColor PlotView::plotAreaColor() const { return d->plotColor; }
+
+void PlotView::replot() {
+    d->rescaleAutoscaled();
+    d->plot->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+GraphSettings PlotView::settings() const {
+    GraphSettings s;
+    for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
+        AxisSettings& axis = s.axis(a);
+        axis.log = isLogarithmic(a);
+        axis.grid = grid(a);
+        axis.minorGrid = minorGrid(a);
+        axis.manualRange = !isAutoscale(a);
+        const AxisRange r = range(a);
+        axis.min = r.lo;
+        axis.max = r.hi;
+        deriveLogRange(axis);
+        axis.title = toCp1252(axisTitle(a));
+    }
+    s.plotColor = static_cast<std::uint32_t>(d->plotColor.rgb() & 0xFFFFFFu);
+    return s;
+}
+
+void PlotView::applySettings(const GraphSettings& s, bool withY2) {
+    for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
+        if (a == GraphAxis::Y2 && !withY2) continue;
+        const AxisSettings& axis = s.axis(a);
+        setLogarithmic(a, axis.log);
+        setGrid(a, axis.grid);
+        if (axis.grid) setMinorGrid(a, axis.minorGrid);
+        if (axis.manualRange)
+            setRange(a, axis.rangeMin(), axis.rangeMax());
+        else
+            setAutoscale(a, true);
+        if (axis.titleOn) setAxisTitle(a, fromCp1252(axis.title));
+    }
+    setPlotAreaColor(QColor::fromRgb(static_cast<QRgb>(s.plotColor)));
+    replot();
+}
+
+// ---------------------------------------------------------------- cursors
+
+void PlotView::setCursorVisible(int cursor, bool visible) {
+    Cursor* k = d->cursor(cursor);
+    if (!k) return;
+    k->visible = visible;
+    if (visible && !k->placed) {
+        if (k->mode == CursorMode::SnapToPoint)
+            d->snap(cursor);
+        else
+            d->placeFree(cursor);
+    }
+    d->cursorsChanged();
+}
+
+bool PlotView::cursorVisible(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k && k->visible;
+}
+
+void PlotView::setCursorMode(int cursor, CursorMode mode) {
+    Cursor* k = d->cursor(cursor);
+    if (!k) return;
+    k->mode = mode;
+    if (mode == CursorMode::SnapToPoint) {
+        if (!k->curve) d->snap(cursor);
+    } else {
+        d->detach(*k);
+    }
+    d->cursorsChanged();
+}
+
+PlotView::CursorMode PlotView::cursorMode(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k ? k->mode : CursorMode::Free;
+}
+
+void PlotView::setCursorColor(int cursor, const QColor& color) {
+    if (Cursor* k = d->cursor(cursor)) k->color = color;
+    d->cursorsChanged();
+}
+
+QColor PlotView::cursorColor(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k ? k->color : QColor();
+}
+
+void PlotView::setCursorDashed(int cursor, bool dashed) {
+    if (Cursor* k = d->cursor(cursor)) k->dashed = dashed;
+    d->cursorsChanged();
+}
+
+void PlotView::setCursorAxis(int cursor, GraphAxis yAxis) {
+    Cursor* k = d->cursor(cursor);
+    if (!k || yAxis == GraphAxis::X || k->axis == yAxis) return;
+    // The cursor stays where it is on the screen.
+    const QPointF p = cursorPosition(cursor, yAxis);
+    k->axis = yAxis;
+    k->y = p.y();
+}
+
+GraphAxis PlotView::cursorAxis(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k ? k->axis : GraphAxis::Y1;
+}
+
+void PlotView::setCursorPosition(int cursor, double x, double y) {
+    Cursor* k = d->cursor(cursor);
+    if (!k) return;
+    if (k->mode == CursorMode::SnapToPoint) {
+        const QPointF pixel(d->plot->xAxis->coordToPixel(x), d->axis(k->axis)->coordToPixel(y));
+        d->moveToPixel(cursor, pixel);
+    } else {
+        k->x = x;
+        k->y = y;
+        k->placed = true;
+    }
+    d->cursorsChanged();
+}
+
+bool PlotView::setCursorPoint(int cursor, int curve, int index) {
+    Cursor* k = d->cursor(cursor);
+    if (!k || index < 0 || index >= pointCount(curve)) return false;
+    d->attach(*k, curve, index);
+    d->cursorsChanged();
+    return true;
+}
+
+QPointF PlotView::cursorPosition(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k ? QPointF(k->x, k->y) : QPointF();
+}
+
+QPointF PlotView::cursorPosition(int cursor, GraphAxis yAxis) const {
+    const Cursor* k = d->cursor(cursor);
+    if (!k) return {};
+    if (yAxis == k->axis || yAxis == GraphAxis::X) return {k->x, k->y};
+    const double pixel = d->axis(k->axis)->coordToPixel(k->y);
+    return {k->x, d->axis(yAxis)->pixelToCoord(pixel)};
+}
+
+int PlotView::cursorCurve(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k ? k->curve : 0;
+}
+
+int PlotView::cursorIndex(int cursor) const {
+    const Cursor* k = d->cursor(cursor);
+    return k ? k->index : -1;
+}
+
+int PlotView::activeCursor() const { return d->active; }
+
+void PlotView::setActiveCursor(int cursor) {
+    if (d->cursor(cursor)) d->active = cursor;
+}
+
+QPoint PlotView::pixelOf(GraphAxis yAxis, double x, double y) const {
+    return QPointF(d->plot->xAxis->coordToPixel(x), d->axis(yAxis)->coordToPixel(y)).toPoint();
+}
+
+QRect PlotView::plotArea() const { return d->plot->axisRect()->rect(); }
+
+bool PlotView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != d->plot) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton || !plotArea().contains(e->position().toPoint()))
+                return false;
+            int c = d->cursorAt(e->position());
+            if (!c) {
+                // A click elsewhere brings the active cursor (or the first shown one).
+                c = cursorVisible(d->active) ? d->active : 0;
+                for (int k = 1; !c && k <= kCursors; ++k)
+                    if (cursorVisible(k)) c = k;
+            }
+            if (!c) return false;
+            d->plot->setFocus(Qt::MouseFocusReason);
+            d->active = c;
+            d->dragging = c;
+            d->moveToPixel(c, e->position());
+            d->cursorsChanged();
+            emit cursorMoved(c);
+            return true;
+        }
+        case QEvent::MouseMove: {
+            if (!d->dragging) return false;
+            auto* e = static_cast<QMouseEvent*>(event);
+            d->moveToPixel(d->dragging, e->position());
+            d->cursorsChanged();
+            emit cursorMoved(d->dragging);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            if (!d->dragging) return false;
+            const int c = d->dragging;
+            d->dragging = 0;
+            emit cursorReleased(c);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            auto* e = static_cast<QKeyEvent*>(event);
+            const int c = d->active;
+            Cursor* k = d->cursor(c);
+            if (!k || !k->visible || !k->placed) return false;
+            const int key = e->key();
+            if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up &&
+                key != Qt::Key_Down)
+                return false;
+            const int step = key == Qt::Key_Left || key == Qt::Key_Down ? -1 : 1;
+            if (k->mode == CursorMode::SnapToPoint) {
+                if (!k->curve) return true;
+                if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                    d->attach(*k, k->curve,
+                              std::clamp(k->index + step, 0, pointCount(k->curve) - 1));
+                } else {
+                    // Up and down go to the next or previous curve, at the same point number.
+                    const QList<int> ids = curves();
+                    const qsizetype n = ids.size();
+                    const qsizetype at = ids.indexOf(k->curve);
+                    const int next = ids[((at + step) % n + n) % n];
+                    d->attach(*k, next, std::min(k->index, pointCount(next) - 1));
+                }
+            } else {
+                QPointF p = d->cursorPixel(*k);
+                if (key == Qt::Key_Left || key == Qt::Key_Right)
+                    p.rx() += step;
+                else
+                    p.ry() -= step;
+                d->moveToPixel(c, p);
+            }
+            d->cursorsChanged();
+            emit cursorMoved(c);
+            emit cursorReleased(c);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// ---------------------------------------------------------------- output
+
+bool PlotView::saveJpeg(const QString& path, int quality) {
+    return d->plot->grab().save(path, "JPG", quality);
+}
+
+void PlotView::print(Prompts& prompts) { prompts.print(*d->plot, false); }
+
+}  // namespace quellon::gui

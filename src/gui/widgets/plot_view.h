@@ -1,0 +1,165 @@
+// PlotView: the one graph widget of the program. An X axis and two Y axes
+// (Y1 left, Y2 right) with linear or logarithmic mapping, autoscaled or fixed
+// ranges, grids and titles; curves given as X/Y arrays and known by an id;
+// up to four cursors that either snap to plotted points or move freely, driven
+// by mouse and keyboard; JPEG pictures and printing.
+//
+// Curves are drawn in the order of their points (not sorted by X), so sweeps
+// that turn back and impedance spectra draw as measured. Large curves are
+// reduced to what the pixels can show before they are painted: a run of
+// points inside one pixel column is drawn as its first, lowest, highest and
+// last point, and a marker is drawn once per pixel. A million points replot
+// in a few tens of milliseconds.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/quantities/graph_settings.h"
+#include "core/quantities/graph_state.h"
+
+namespace quellon::gui {
+
+class Prompts;
+
+enum class Marker { None, Disc, Cross, Circle, Square, Plus };
+
+struct CurveStyle {
+    QColor color = Qt::red;
+    bool line = true;  // points joined by a solid line
+    Marker marker = Marker::None;
+    int markerSize = 5;   // pixels
+    int markerWidth = 1;  // pen width of the marker's strokes (2 for a bold cross)
+    int lineWidth = 1;
+    bool operator==(const CurveStyle&) const = default;
+};
+
+class PlotView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr int kCursors = 4;
+    enum class CursorMode { SnapToPoint, Free };
+
+    explicit PlotView(QWidget* parent = nullptr);
+    ~PlotView() override;
+
+    // ------------------------------------------------------------ curves
+    // Adds a curve against `yAxis` (Y1 or Y2); x and y must be of the same
+    // length. Returns its id (> 0). The view is not redrawn: call replot().
+    int addCurve(std::span<const float> x, std::span<const float> y, GraphAxis yAxis,
+                 const CurveStyle& style, const QString& legend = {});
+    int addCurve(std::span<const double> x, std::span<const double> y, GraphAxis yAxis,
+                 const CurveStyle& style, const QString& legend = {});
+    // Replaces the points of a curve; its style, legend and axis stay.
+    bool setCurveData(int id, std::span<const float> x, std::span<const float> y);
+    bool setCurveData(int id, std::span<const double> x, std::span<const double> y);
+    bool removeCurve(int id);
+    void clearCurves();
+
+    QList<int> curves() const;  // in the order they were added
+    bool hasCurve(int id) const;
+    bool hasCurvesOn(GraphAxis axis) const;  // X: any curve
+    int pointCount(int id) const;
+    QPointF point(int id, int index) const;
+    const std::vector<double>& curveX(int id) const;
+    const std::vector<double>& curveY(int id) const;
+    GraphAxis curveAxis(int id) const;
+    CurveStyle curveStyle(int id) const;
+    void setCurveStyle(int id, const CurveStyle& style);
+    QString curveLegend(int id) const;
+    void setCurveLegend(int id, const QString& legend);
+    void setLegendVisible(bool visible);
+    bool legendVisible() const;
+
+    // ------------------------------------------------------------ axes
+    void setAxisVisible(GraphAxis axis, bool visible);
+    bool axisVisible(GraphAxis axis) const;
+    void setAxisTitle(GraphAxis axis, const QString& title);
+    QString axisTitle(GraphAxis axis) const;
+    void setLogarithmic(GraphAxis axis, bool log);
+    bool isLogarithmic(GraphAxis axis) const;
+    // An autoscaled axis follows the curves on it; setting it rescales at once.
+    void setAutoscale(GraphAxis axis, bool on);
+    bool isAutoscale(GraphAxis axis) const;
+    // Fixes the range (autoscale off).
+    void setRange(GraphAxis axis, double lo, double hi);
+    AxisRange range(GraphAxis axis) const;
+    void setGrid(GraphAxis axis, bool on);
+    bool grid(GraphAxis axis) const;
+    void setMinorGrid(GraphAxis axis, bool on);
+    bool minorGrid(GraphAxis axis) const;
+    void setPlotAreaColor(const QColor& color);
+    QColor plotAreaColor() const;
+
+    // Rescales the autoscaled axes and redraws everything.
+    void replot();
+
+    // The settings as the dialog shows them (title overrides off), and
+    // applying them. `withY2` false leaves Y2 as it is.
+    GraphSettings settings() const;
+    void applySettings(const GraphSettings& settings, bool withY2 = true);
+
+    // ------------------------------------------------------------ cursors 1..4
+    // A cursor is a cross-hair. A snapping cursor stands on a point of a
+    // curve and takes that curve's Y axis; a free cursor stands anywhere.
+    void setCursorVisible(int cursor, bool visible);
+    bool cursorVisible(int cursor) const;
+    // Switching to snapping puts the cursor on the point nearest to it.
+    void setCursorMode(int cursor, CursorMode mode);
+    CursorMode cursorMode(int cursor) const;
+    void setCursorColor(int cursor, const QColor& color);
+    QColor cursorColor(int cursor) const;
+    void setCursorDashed(int cursor, bool dashed);
+    // The Y axis a free cursor's position is read on.
+    void setCursorAxis(int cursor, GraphAxis yAxis);
+    GraphAxis cursorAxis(int cursor) const;
+    // Moves a cursor to (x, y) on its axis; a snapping cursor goes to the
+    // point nearest on the screen.
+    void setCursorPosition(int cursor, double x, double y);
+    bool setCursorPoint(int cursor, int curve, int index);
+    QPointF cursorPosition(int cursor) const;
+    // The cursor's place read on another Y axis.
+    QPointF cursorPosition(int cursor, GraphAxis yAxis) const;
+    int cursorCurve(int cursor) const;  // 0 when on no curve
+    int cursorIndex(int cursor) const;  // -1 when on no curve
+    int activeCursor() const;
+    void setActiveCursor(int cursor);
+
+    // The widget that draws the graph and takes the mouse and the keys; it
+    // fills the PlotView.
+    QWidget* canvas() const;
+    // Position on the canvas of a point given on a Y axis.
+    QPoint pixelOf(GraphAxis yAxis, double x, double y) const;
+    // The area inside the axes, in canvas coordinates.
+    QRect plotArea() const;
+
+    // ------------------------------------------------------------ output
+    // The graph as a JPEG picture of the given quality.
+    bool saveJpeg(const QString& path, int quality = 100);
+    // The graph printed through the platform's print dialog, scaled to the page.
+    void print(Prompts& prompts);
+
+  signals:
+    // A cursor moved (dragged, clicked to, or stepped with the keys).
+    void cursorMoved(int cursor);
+    // The user finished moving a cursor: mouse released, or a key step.
+    void cursorReleased(int cursor);
+
+  public:
+    struct Private;  // the QCustomPlot side, in the .cpp
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    std::unique_ptr<Private> d;
+};
+
+}  // namespace quellon::gui

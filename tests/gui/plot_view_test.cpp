@@ -1,0 +1,255 @@
+// PlotView on its own: curves, axes, cursors driven by mouse and keys,
+// settings, pictures.
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "gui/services/scripted_prompts.h"
+#include "gui/widgets/plot_view.h"
+
+using namespace quellon;
+using namespace quellon::gui;
+
+namespace {
+
+CurveStyle style(QColor c, Marker m = Marker::None) {
+    CurveStyle s;
+    s.color = c;
+    s.marker = m;
+    return s;
+}
+
+// Whether any pixel of the canvas column `x` between rows y0 and y1 has the colour.
+bool columnHasColour(const QImage& image, int x, int y0, int y1, QColor c) {
+    for (int y = y0; y <= y1; ++y)
+        if (image.pixelColor(x, y) == c) return true;
+    return false;
+}
+
+}  // namespace
+
+class PlotViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        view_ = std::make_unique<PlotView>();
+        view_->resize(640, 480);
+        view_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view_.get()));
+    }
+    void cleanup() { view_.reset(); }
+
+    void curvesKeepTheirPointsInOrderAndTheirAxis() {
+        const std::vector<float> x{3, 1, 2}, y{30, 10, 20};
+        const std::vector<double> xd{0.5, 0.25}, yd{-1, -2};
+        const int a = view_->addCurve(std::span<const float>(x), std::span<const float>(y),
+                                      GraphAxis::Y1, style(Qt::red), "a");
+        const int b = view_->addCurve(std::span<const double>(xd), std::span<const double>(yd),
+                                      GraphAxis::Y2, style(Qt::green, Marker::Cross), "b");
+        QVERIFY(a > 0 && b > 0 && a != b);
+        QCOMPARE(view_->curves(), (QList<int>{a, b}));
+        QCOMPARE(view_->curveX(a), (std::vector<double>{3, 1, 2}));  // not sorted by X
+        QCOMPARE(view_->curveY(a), (std::vector<double>{30, 10, 20}));
+        QCOMPARE(view_->curveAxis(b), GraphAxis::Y2);
+        QCOMPARE(view_->curveStyle(b).marker, Marker::Cross);
+        QCOMPARE(view_->curveLegend(b), QString("b"));
+        QVERIFY(view_->hasCurvesOn(GraphAxis::Y2) && view_->hasCurvesOn(GraphAxis::Y1));
+
+        // Autoscaled axes follow their own curves only.
+        view_->replot();
+        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{10, 30}));
+        QCOMPARE(view_->range(GraphAxis::Y2), (AxisRange{-2, -1}));
+        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{0.25, 3}));
+
+        const std::vector<float> x2{5, 6}, y2{50, 60};
+        QVERIFY(view_->setCurveData(a, std::span<const float>(x2), std::span<const float>(y2)));
+        QCOMPARE(view_->pointCount(a), 2);
+        QCOMPARE(view_->curveLegend(a), QString("a"));
+        QVERIFY(view_->removeCurve(b));
+        QVERIFY(!view_->hasCurve(b) && !view_->hasCurvesOn(GraphAxis::Y2));
+        QVERIFY(!view_->removeCurve(b));
+    }
+
+    void logarithmicAxesScaleToThePositivePart() {
+        const std::vector<double> x{-1, 0, 1e-3, 1, 1e3}, y{1, 2, 3, 4, 5};
+        view_->addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1,
+                        style(Qt::red));
+        view_->setLogarithmic(GraphAxis::X, true);
+        view_->replot();  // points that a log axis cannot show are skipped, not drawn
+        QVERIFY(view_->isLogarithmic(GraphAxis::X));
+        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{1e-3, 1e3}));
+
+        view_->setRange(GraphAxis::Y1, 0, 8);
+        QVERIFY(!view_->isAutoscale(GraphAxis::Y1));
+        view_->replot();
+        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{0, 8}));
+    }
+
+    void spikesAmongAMillionPointsStayVisible() {
+        // Dense data is reduced per pixel column; the extremes must survive.
+        // Of two spikes 890 points apart (a column holds about 1,800 points)
+        // at least one lies inside a column, neither its first nor its last point.
+        const int n = 1000000;
+        const int spikes[] = {n / 2 + 10, n / 2 + 900};
+        std::vector<float> x(n), y(n, 0.0f);
+        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(i);
+        for (int i : spikes) y[static_cast<std::size_t>(i)] = 1.0f;
+        std::vector<float> gaps{0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f};
+        const int id = view_->addCurve(std::span<const float>(x), std::span<const float>(y),
+                                       GraphAxis::Y1, style(Qt::green));
+        view_->addCurve(std::span<const float>(gaps), std::span<const float>(gaps), GraphAxis::Y2,
+                        style(Qt::red));
+        view_->setRange(GraphAxis::Y1, -0.1, 1.1);
+        view_->replot();
+        QCOMPARE(view_->pointCount(id), n);
+        const QImage image = view_->canvas()->grab().toImage();
+        for (int i : spikes) {
+            const QPoint top = view_->pixelOf(GraphAxis::Y1, i, 0.9);
+            const QPoint base = view_->pixelOf(GraphAxis::Y1, i, 0.1);
+            bool found = false;
+            for (int dx = -1; dx <= 1 && !found; ++dx)
+                found = columnHasColour(image, top.x() + dx, top.y(), base.y(), Qt::green);
+            QVERIFY2(found, qPrintable(QString("the spike at %1 is drawn").arg(i)));
+        }
+    }
+
+    void cursorsSnapToPointsWithMouseAndKeys() {
+        const std::vector<double> x{0, 1, 2, 3, 4}, y{0, 10, 20, 30, 40};
+        const std::vector<double> x2{0, 4}, y2{-5, -1};
+        const int a = view_->addCurve(std::span<const double>(x), std::span<const double>(y),
+                                      GraphAxis::Y1, style(Qt::red, Marker::Disc));
+        const int b = view_->addCurve(std::span<const double>(x2), std::span<const double>(y2),
+                                      GraphAxis::Y2, style(Qt::green, Marker::Cross));
+        view_->setRange(GraphAxis::X, -1, 5);
+        view_->setRange(GraphAxis::Y1, -10, 50);
+        view_->setRange(GraphAxis::Y2, -6, 0);
+        view_->replot();
+
+        view_->setCursorMode(1, PlotView::CursorMode::SnapToPoint);
+        view_->setCursorVisible(1, true);
+        QCOMPARE(view_->cursorCurve(1), a);  // a new cursor stands on the first curve
+        QCOMPARE(view_->cursorIndex(1), 1);
+
+        QSignalSpy moved(view_.get(), &PlotView::cursorMoved);
+        QSignalSpy released(view_.get(), &PlotView::cursorReleased);
+        QWidget* canvas = view_->canvas();
+        // Click near point 3 of curve a: the cursor goes there.
+        QTest::mouseClick(canvas, Qt::LeftButton, {},
+                          view_->pixelOf(GraphAxis::Y1, 3, 30) + QPoint(3, -2));
+        QCOMPARE(view_->cursorCurve(1), a);
+        QCOMPARE(view_->cursorIndex(1), 3);
+        QCOMPARE(view_->cursorPosition(1), QPointF(3, 30));
+        QCOMPARE(released.count(), 1);
+        QVERIFY(moved.count() >= 1);
+
+        // Keys step along the curve and stop at its end; up goes to the next curve.
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QCOMPARE(view_->cursorIndex(1), 4);
+        QTest::keyClick(canvas, Qt::Key_Up);
+        QCOMPARE(view_->cursorCurve(1), b);
+        QCOMPARE(view_->cursorIndex(1), 1);
+        QCOMPARE(view_->cursorAxis(1), GraphAxis::Y2);  // it reads on its curve's axis
+        QCOMPARE(view_->cursorPosition(1), QPointF(4, -1));
+        QCOMPARE(released.count(), 4);
+
+        // Its curve removed, a snapping cursor moves to the nearest remaining point.
+        view_->removeCurve(b);
+        QCOMPARE(view_->cursorCurve(1), a);
+        QCOMPARE(view_->cursorIndex(1), 4);
+        view_->clearCurves();
+        QCOMPARE(view_->cursorCurve(1), 0);
+        QCOMPARE(view_->cursorIndex(1), -1);
+    }
+
+    void freeCursorsAreDraggedAndReadOnEitherAxis() {
+        view_->setRange(GraphAxis::X, 0, 10);
+        view_->setRange(GraphAxis::Y1, 0, 100);
+        view_->setRange(GraphAxis::Y2, -1, 1);
+        view_->replot();
+        view_->setCursorVisible(3, true);
+        view_->setActiveCursor(3);
+        const QPoint from = view_->pixelOf(GraphAxis::Y1, view_->cursorPosition(3).x(),
+                                           view_->cursorPosition(3).y());
+        const QPoint to = view_->pixelOf(GraphAxis::Y1, 8, 25);
+        QWidget* canvas = view_->canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas, to);
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+        const QPointF p = view_->cursorPosition(3);
+        QVERIFY2(std::fabs(p.x() - 8) < 0.05 && std::fabs(p.y() - 25) < 0.5,
+                 qPrintable(QString("%1 %2").arg(p.x()).arg(p.y())));
+        // The same place on the right axis.
+        QVERIFY(std::fabs(view_->cursorPosition(3, GraphAxis::Y2).y() - -0.5) < 0.01);
+        QCOMPARE(view_->cursorCurve(3), 0);
+    }
+
+    void settingsReadAndApplied() {
+        const std::vector<double> x{1, 10, 100}, y{-5, 0, 5};
+        view_->addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1,
+                        style(Qt::red));
+        view_->replot();
+        GraphSettings s = view_->settings();
+        QVERIFY(!s.x.manualRange && !s.x.log);
+        QCOMPARE(s.y1.min, -5.0);
+        QCOMPARE(s.y1.logMin, 1e-12);  // offered for a range that crosses zero
+        QCOMPARE(s.y1.logMax, 5.0);
+
+        s.x.log = true;
+        s.x.manualRange = true;
+        s.x.logMin = 2;
+        s.x.logMax = 200;
+        s.x.grid = false;
+        s.x.minorGrid = true;  // not shown without the grid
+        s.y1.grid = true;
+        s.y1.minorGrid = true;
+        s.y2.titleOn = true;
+        s.y2.title = "Right";
+        s.plotColor = 0x102030;
+        view_->applySettings(s);
+        QVERIFY(view_->isLogarithmic(GraphAxis::X));
+        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{2, 200}));
+        QVERIFY(!view_->grid(GraphAxis::X));
+        QVERIFY(view_->grid(GraphAxis::Y1) && view_->minorGrid(GraphAxis::Y1));
+        QCOMPARE(view_->axisTitle(GraphAxis::Y2), QString("Right"));
+        QCOMPARE(view_->plotAreaColor(), QColor(0x10, 0x20, 0x30));
+        QVERIFY(view_->isAutoscale(GraphAxis::Y1));
+
+        // Without Y2 the right axis keeps what it had.
+        GraphSettings t = view_->settings();
+        t.y2.log = true;
+        view_->applySettings(t, false);
+        QVERIFY(!view_->isLogarithmic(GraphAxis::Y2));
+    }
+
+    void picturesAndPrinting() {
+        QTemporaryDir dir;
+        const std::vector<double> x{0, 1}, y{0, 1};
+        view_->addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1,
+                        style(Qt::red));
+        view_->replot();
+        const QString path = dir.filePath("graph.jpg");
+        QVERIFY(view_->saveJpeg(path, 100));
+        QImage image;
+        QVERIFY(image.load(path, "JPG"));
+        QCOMPARE(image.size(), view_->canvas()->size());
+        QVERIFY(!view_->saveJpeg(dir.filePath("missing/graph.jpg"), 100));
+
+        ScriptedPrompts prompts;
+        view_->canvas()->setObjectName("CANVAS");
+        view_->print(prompts);
+        QCOMPARE(prompts.printed, std::vector<QString>{"CANVAS"});
+    }
+
+  private:
+    std::unique_ptr<PlotView> view_;
+};
+
+QTEST_MAIN(PlotViewTest)
+#include "plot_view_test.moc"
