@@ -1,6 +1,7 @@
 #include "gui/app/main_window.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/config/program_dir.h"
 #include "core/data/family.h"
 #include "core/formats/exports.h"
 #include "core/formats/family_format.h"
@@ -67,6 +69,8 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
       prompts_(prompts ? *prompts : *ownPrompts_) {
     setObjectName("PANEL");
     setWindowTitle("Quellon");
+    programDir_ = resolveProgramDir(toPath(QCoreApplication::applicationDirPath()),
+                                    toPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     buildMenu();
     buildPanel();
     setDataCommandsEnabled(false);
@@ -510,8 +514,6 @@ void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // Commands whose windows are not part of this build yet.
 void MainWindow::Export_data_to_file() {}
-void MainWindow::Impedance_fitting() {}
-void MainWindow::Tafel_plot() {}
 void MainWindow::Corrosion_parameters() {}
 void MainWindow::Coulometry() {}
 void MainWindow::Cyclic_charge() {}

@@ -41,6 +41,10 @@ class MainWindow : public QMainWindow {
     explicit MainWindow(Prompts* prompts = nullptr, QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    // The folder of config.ini and the Models pictures.
+    const std::string& programDir() const { return programDir_; }
+    void setProgramDir(std::string dir) { programDir_ = std::move(dir); }
+
     Workspace& workspace() { return workspace_; }
     const Workspace& workspace() const { return workspace_; }
 
@@ -165,6 +169,7 @@ class MainWindow : public QMainWindow {
     void setCommandEnabled(const char* name, bool enabled);
 
     Workspace workspace_;
+    std::string programDir_;
     GraphState graphState_;
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts& prompts_;
