@@ -1,12 +1,5 @@
 # The analysis commands of quellon-cli on real and refused data.
-function(run expected_code)
-  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL expected_code)
-    message(FATAL_ERROR "quellon-cli ${ARGN}: exit ${code}, expected ${expected_code}\n${out}\n${err}")
-  endif()
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/contract_common.cmake)
 
 # A number of the JSON output, scaled to an integer for comparison (CMake compares integers).
 function(json_scaled json key scale result)

@@ -2,21 +2,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(run expected_code)
-  execute_process(COMMAND ${CLI} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT code EQUAL expected_code)
-    message(FATAL_ERROR "quellon-cli ${ARGN}: exit ${code}, expected ${expected_code}\n${out}\n${err}")
-  endif()
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-endfunction()
-
-function(expect_json json path expected)
-  string(JSON value GET "${json}" ${path})
-  if(NOT value STREQUAL expected)
-    message(FATAL_ERROR "${path}: '${value}', expected '${expected}'")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/contract_common.cmake)
 
 run(0 info --family vantorcorr ${DATA}/vantorcorr/two_cycles.txt)
 expect_json("${OUT}" family 1)

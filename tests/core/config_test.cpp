@@ -28,14 +28,6 @@ std::string crlf(const std::vector<std::string>& lines) {
     return out;
 }
 
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> out;
-    LineCursor c(bytes);
-    std::string_view l;
-    while (c.next(l)) out.emplace_back(l);
-    return out;
-}
-
 // A program directory holding the default config.ini.
 struct Home {
     TempDir tmp;
@@ -46,7 +38,7 @@ struct Home {
 
 TEST(ConfigFile, DefaultContent) {
     const std::string text = defaultConfigText();
-    const std::vector<std::string> lines = linesOf(text);
+    const std::vector<std::string> lines = test::linesOf(text);
     EXPECT_EQ(lines[0], "#Quellon config file ver. 2.24 - Base");
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "Fitting models");

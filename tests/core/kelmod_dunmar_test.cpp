@@ -18,19 +18,6 @@ using namespace quellon::test;
 namespace {
 const DateTime kNow{2026, 3, 9, 8, 5, 7, 0};
 
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> out;
-    LineCursor c(bytes);
-    std::string_view l;
-    while (c.next(l)) out.emplace_back(l);
-    return out;
-}
-
-std::unique_ptr<DataSet> load(const std::string& path, int family) {
-    ReadResult r = readDataFile(path, family);
-    EXPECT_TRUE(r.data) << path << ": " << (r.message ? r.message->text : "");
-    return std::move(r.data);
-}
 }  // namespace
 
 TEST(Kelmod, ReadsTableHeadAndSeries) {

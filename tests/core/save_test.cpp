@@ -14,12 +14,6 @@ using namespace quellon::test;
 
 namespace {
 
-std::unique_ptr<DataSet> load(const std::string& path, int family) {
-    ReadResult r = readDataFile(path, family);
-    EXPECT_TRUE(r.data) << path << ": " << (r.message ? r.message->text : "");
-    return std::move(r.data);
-}
-
 void expectSameTables(const DataTable& a, const DataTable& b) {
     ASSERT_EQ(a.rowCount(), b.rowCount());
     ASSERT_EQ(a.columnCount(), b.columnCount());

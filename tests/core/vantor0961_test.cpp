@@ -29,36 +29,7 @@ const std::string kLabels23 =
     "Temp [\xB0"
     "C]\tovt\toct\text [V]\tove";
 
-std::unique_ptr<DataSet> load(const std::string& path) {
-    ReadResult r = readDataFile(path, FILE_VANTOR0961);
-    EXPECT_TRUE(r.data) << path << ": " << (r.message ? r.message->text : "");
-    return std::move(r.data);
-}
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> out;
-    LineCursor c(bytes);
-    std::string_view l;
-    while (c.next(l)) out.emplace_back(l);
-    return out;
-}
-
-DataSet makeDataSet(int family, int columns, int rows, const std::vector<int>& intColumns,
-                    const std::vector<int>& textColumns) {
-    DataSet d;
-    d.family = family;
-    d.path = "/data/source.txt";
-    for (int c = 1; c <= columns; ++c) {
-        CellType t = CellType::Value;
-        for (int i : intColumns)
-            if (i == c) t = CellType::Integer;
-        for (int i : textColumns)
-            if (i == c) t = CellType::Text;
-        d.table.addColumn("c" + std::to_string(c), t);
-    }
-    d.table.appendRows(rows);
-    return d;
-}
+std::unique_ptr<DataSet> load(const std::string& path) { return test::load(path, FILE_VANTOR0961); }
 
 }  // namespace
 

@@ -22,37 +22,6 @@ namespace {
 const DateTime kNow{2026, 3, 9, 8, 5, 7, 0};
 const Message kBadFormat{"Error!", "Bad file format."};
 
-std::unique_ptr<DataSet> load(const std::string& path, int family) {
-    ReadResult r = readDataFile(path, family);
-    EXPECT_TRUE(r.data) << path << ": " << (r.message ? r.message->text : "");
-    return std::move(r.data);
-}
-
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> out;
-    LineCursor c(bytes);
-    std::string_view l;
-    while (c.next(l)) out.emplace_back(l);
-    return out;
-}
-
-DataSet makeDataSet(int family, int columns, int rows, const std::vector<int>& intColumns,
-                    const std::vector<int>& textColumns) {
-    DataSet d;
-    d.family = family;
-    d.path = "/data/source.txt";
-    for (int c = 1; c <= columns; ++c) {
-        CellType t = CellType::Value;
-        for (int i : intColumns)
-            if (i == c) t = CellType::Integer;
-        for (int i : textColumns)
-            if (i == c) t = CellType::Text;
-        d.table.addColumn("c" + std::to_string(c), t);
-    }
-    d.table.appendRows(rows);
-    return d;
-}
-
 struct ImpPoint {
     float f, re, im;
 };

@@ -19,14 +19,6 @@ namespace {
 
 const DateTime kNow{2026, 3, 9, 8, 5, 7, 0};
 
-std::vector<std::string> linesOf(const std::string& bytes) {
-    std::vector<std::string> out;
-    LineCursor c(bytes);
-    std::string_view l;
-    while (c.next(l)) out.emplace_back(l);
-    return out;
-}
-
 // A data set of another family, built column by column.
 DataSet makeDataSet(int family, const std::vector<std::pair<std::string, CellType>>& columns, int rows) {
     DataSet d;
