@@ -213,7 +213,7 @@ class CurvePlottable : public QCPAbstractPlottable {
 
     void setStyle(const CurveStyle& s) {
         style = s;
-        setPen(QPen(s.color, s.lineWidth));
+        setPen(QPen(s.color, s.lineWidth, s.dotted ? Qt::DotLine : Qt::SolidLine));
     }
 
     QCPScatterStyle scatterStyle() const {
@@ -256,7 +256,7 @@ class CurvePlottable : public QCPAbstractPlottable {
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
         painter->setAntialiasing(true);
         if (style.line) {
-            painter->setPen(QPen(style.color, style.lineWidth));
+            painter->setPen(QPen(style.color, style.lineWidth, style.dotted ? Qt::DotLine : Qt::SolidLine));
             painter->drawLine(
                 QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
         }
@@ -271,7 +271,7 @@ class CurvePlottable : public QCPAbstractPlottable {
     void drawLines(QCPPainter* painter, const AxisMap& mx, const AxisMap& my, const QRectF& clip) {
         const double margin = 4.0 + style.lineWidth;
         const QRectF bounds = clip.adjusted(-margin, -margin, margin, margin);
-        painter->setPen(QPen(style.color, style.lineWidth));
+        painter->setPen(QPen(style.color, style.lineWidth, style.dotted ? Qt::DotLine : Qt::SolidLine));
         painter->setBrush(Qt::NoBrush);
         const bool smooth = x.size() <= kSmoothLinePoints;
         painter->setAntialiasing(smooth);

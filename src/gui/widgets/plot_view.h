@@ -38,6 +38,7 @@ struct CurveStyle {
     int markerSize = 5;   // pixels
     int markerWidth = 1;  // pen width of the marker's strokes (2 for a bold cross)
     int lineWidth = 1;
+    bool dotted = false;  // the joining line drawn dotted
     bool operator==(const CurveStyle&) const = default;
 };
 

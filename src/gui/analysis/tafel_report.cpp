@@ -1,0 +1,289 @@
+#include "gui/analysis/tafel_report.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "gui/services/panel_picture.h"
+#include "gui/services/prompts.h"
+#include "gui/services/text_convert.h"
+#include "gui/widgets/plot_view.h"
+
+namespace quellon::gui {
+
+namespace {
+
+QString number(double value) { return QString::number(value, 'g', 5); }
+
+QLineEdit* field(const char* name, double value, bool readOnly = true) {
+    auto* f = new QLineEdit(number(value));
+    f->setObjectName(QString::fromLatin1(name));
+    f->setReadOnly(readOnly);
+    f->setAlignment(Qt::AlignRight);
+    f->setMinimumWidth(95);
+    return f;
+}
+
+QLabel* label(const char* name, const QString& text) {
+    auto* l = new QLabel(text);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+}  // namespace
+
+void copyGraph(const PlotView& from, PlotView& to) {
+    to.clearCurves();
+    for (int id : from.curves())
+        to.addCurve(std::span<const double>(from.curveX(id)),
+                    std::span<const double>(from.curveY(id)), from.curveAxis(id),
+                    from.curveStyle(id), from.curveLegend(id));
+    to.setLegendVisible(from.legendVisible());
+    for (GraphAxis axis : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
+        to.setAxisVisible(axis, from.axisVisible(axis));
+        to.setAxisTitle(axis, from.axisTitle(axis));
+        to.setLogarithmic(axis, from.isLogarithmic(axis));
+        to.setGrid(axis, from.grid(axis));
+        to.setMinorGrid(axis, from.minorGrid(axis));
+        if (from.isAutoscale(axis)) {
+            to.setAutoscale(axis, true);
+        } else {
+            const AxisRange r = from.range(axis);
+            to.setRange(axis, r.lo, r.hi);
+        }
+    }
+    to.setPlotAreaColor(from.plotAreaColor());
+    // Cursors stand where they stood; in the copy they no longer move with the data.
+    for (int c = 1; c <= PlotView::kCursors; ++c) {
+        to.setCursorVisible(c, from.cursorVisible(c));
+        if (!from.cursorVisible(c)) continue;
+        to.setCursorColor(c, from.cursorColor(c));
+        to.setCursorMode(c, PlotView::CursorMode::Free);
+        to.setCursorAxis(c, GraphAxis::Y1);
+        const QPointF p = from.cursorPosition(c, GraphAxis::Y1);
+        to.setCursorPosition(c, p.x(), p.y());
+    }
+    to.replot();
+}
+
+TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
+                         const std::string& fileName, const PlotView& graph, Prompts& prompts,
+                         QWidget* parent)
+    : QDialog(parent), result_(result), fileName_(fileName), prompts_(prompts) {
+    setObjectName(QStringLiteral("REPORT"));
+    setWindowTitle(QStringLiteral("Tafel report"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    menu_ = new QMenuBar(this);
+    menu_->setObjectName(QStringLiteral("MENU_RAP"));
+    QAction* save = menu_->addAction(QStringLiteral("Save"));
+    save->setObjectName(QStringLiteral("SAVE"));
+    connect(save, &QAction::triggered, this, &TafelReport::Report_save);
+    QAction* print = menu_->addAction(QStringLiteral("Print"));
+    print->setObjectName(QStringLiteral("PRINT"));
+    connect(print, &QAction::triggered, this, &TafelReport::Report_print);
+    QAction* quit = menu_->addAction(QStringLiteral("Quit"));
+    quit->setObjectName(QStringLiteral("QUIT_MENU"));
+    connect(quit, &QAction::triggered, this, &TafelReport::Report_quit);
+
+    auto* fileName_label = label("FILE_NAME", fromPath(fileName));
+    QFont bold = fileName_label->font();
+    bold.setBold(true);
+    fileName_label->setFont(bold);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(label(nullptr, QStringLiteral("File:")));
+    fileRow->addWidget(fileName_label, 1);
+
+    graph_ = new PlotView;
+    graph_->setObjectName(QStringLiteral("GRAPH"));
+    graph_->setMinimumSize(520, 400);
+    copyGraph(graph, *graph_);
+
+    // The fitting range: its first and last point.
+    const bool haveRange = !range.empty();
+    auto* rangeBox = new QGroupBox(QStringLiteral("Fitting range"));
+    auto* rangeGrid = new QGridLayout(rangeBox);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("E(start) =")), 0, 0, Qt::AlignRight);
+    rangeGrid->addWidget(field("E0_VAL", haveRange ? range.E.front() : 0.0), 0, 1);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("V")), 0, 2);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("E(end) =")), 1, 0, Qt::AlignRight);
+    rangeGrid->addWidget(field("EN_VAL", haveRange ? range.E.back() : 0.0), 1, 1);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("V")), 1, 2);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("j(start) =")), 2, 0, Qt::AlignRight);
+    rangeGrid->addWidget(field("J0_VAL", haveRange ? range.j.front() : 0.0), 2, 1);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("A/cm2")), 2, 2);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("j(end) =")), 3, 0, Qt::AlignRight);
+    rangeGrid->addWidget(field("JN_VAL", haveRange ? range.j.back() : 0.0), 3, 1);
+    rangeGrid->addWidget(label(nullptr, QStringLiteral("A/cm2")), 3, 2);
+
+    // The model and its parameters.
+    const int type = result.analysisType;
+    const bool diffusion = type == TAFEL_ACTIVATION_DIFFUSION;
+    auto* modelBox = new QGroupBox(QStringLiteral("Model"));
+    auto* modelGrid = new QGridLayout(modelBox);
+    QString model1, model2;
+    if (type == TAFEL_ACTIVATION) {
+        model1 = QStringLiteral("j = Jkor * (10 ^ ((E - Ekor) / Ba)");
+        model2 = QStringLiteral("- 10 ^ ((Ekor - E) / Bc))");
+    } else if (diffusion) {
+        model1 = QStringLiteral("j = Ja * 10 ^ ((E - Ekor) / Ba) - ");
+        model2 = QStringLiteral("JLc / (1 + JLc /( Jc * 10 ^ ((Ekor - E) / Bc)))");
+    } else if (type == TAFEL_MANUAL) {
+        model2 = QStringLiteral("The parameters were calculated manually.");
+    }
+    modelGrid->addWidget(label("MODEL_TEXT", model1), 0, 0, 1, 3);
+    modelGrid->addWidget(label("MODEL_TEXT_2", model2), 1, 0, 1, 3);
+    jkor_ = field("JA_VAL", result.Jkor);
+    QLabel* jcText = label("JC_TXT", QStringLiteral("Jc ="));
+    QLabel* jlcText = label("JLC_TXT", QStringLiteral("JLc ="));
+    QLineEdit* jc = field("JC_VAL", result.Jc);
+    QLineEdit* jlc = field("JLC_VAL", result.JLc);
+    struct Row {
+        QLabel* name;
+        QLineEdit* value;
+        const char* unit;
+    };
+    const Row rows[] = {
+        {label("JA_LABEL", diffusion ? QStringLiteral("Ja =") : QStringLiteral("Jkor =")), jkor_,
+         "A/cm2"},
+        {label(nullptr, QStringLiteral("Ba =")), field("BA_VAL", result.Ba), "V/dec"},
+        {label(nullptr, QStringLiteral("Bc =")), field("BC_VAL", result.Bc), "V/dec"},
+        {label(nullptr, QStringLiteral("Ekor =")), field("EO_VAL", result.Ekor), "V"},
+        {jcText, jc, "A/cm2"},
+        {jlcText, jlc, "A/cm2"},
+        {label(nullptr, QStringLiteral("Rpol =")), field("RPOL_VAL", result.Rpol), "Ohm*cm2"},
+    };
+    int r = 2;
+    for (const Row& row : rows) {
+        QLabel* unit = label(nullptr, QString::fromLatin1(row.unit));
+        modelGrid->addWidget(row.name, r, 0, Qt::AlignRight);
+        modelGrid->addWidget(row.value, r, 1);
+        modelGrid->addWidget(unit, r, 2);
+        if (row.value == jc || row.value == jlc) {
+            row.name->setVisible(diffusion);
+            row.value->setVisible(diffusion);
+            unit->setVisible(diffusion);
+        }
+        ++r;
+    }
+
+    // The corrosion rate.
+    auto* rateBox = new QGroupBox(QStringLiteral("Corrosion rate"));
+    auto* rateGrid = new QGridLayout(rateBox);
+    calcK_ = new QRadioButton;
+    calcK_->setObjectName(QStringLiteral("CALC_K"));
+    calcMn_ = new QRadioButton;
+    calcMn_->setObjectName(QStringLiteral("CALC_MN"));
+    auto* methods = new QButtonGroup(this);
+    methods->addButton(calcK_);
+    methods->addButton(calcMn_);
+    kText_ = label("K_TXT", QStringLiteral("Electrochemical equivalent"));
+    mText_ = label("M_TXT", QStringLiteral("Molar mass and valence"));
+    k_ = field("K_VAL", 0.0, false);
+    k_->setValidator(new QDoubleValidator(0.0, 1.0e6, 12, k_));
+    m_ = field("M_VAL", kInitialMolarMass, false);
+    m_->setValidator(new QDoubleValidator(0.0, 1.0e6, 6, m_));
+    n_ = new QLineEdit(QString::number(kInitialValence));
+    n_->setObjectName(QStringLiteral("N_VAL"));
+    n_->setAlignment(Qt::AlignRight);
+    n_->setValidator(new QIntValidator(1, 99, n_));
+    rate_ = field("R_VAL", 0.0);
+    rateText_ = label("R_TXT", QString());
+    rateGrid->addWidget(calcK_, 0, 0);
+    rateGrid->addWidget(kText_, 0, 1, 1, 3);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("k=")), 1, 1, Qt::AlignRight);
+    rateGrid->addWidget(k_, 1, 2);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("g/C")), 1, 3);
+    rateGrid->addWidget(calcMn_, 2, 0);
+    rateGrid->addWidget(mText_, 2, 1, 1, 3);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("M=")), 3, 1, Qt::AlignRight);
+    rateGrid->addWidget(m_, 3, 2);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("g/mol")), 3, 3);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("n=")), 4, 1, Qt::AlignRight);
+    rateGrid->addWidget(n_, 4, 2);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("rkor =")), 5, 1, Qt::AlignRight);
+    rateGrid->addWidget(rate_, 5, 2);
+    rateGrid->addWidget(rateText_, 6, 1, 1, 3);
+
+    auto* quitButton = new QPushButton(QStringLiteral("Quit"));
+    quitButton->setObjectName(QStringLiteral("QUIT"));
+    quitButton->setAutoDefault(false);
+    connect(quitButton, &QPushButton::clicked, this, &TafelReport::Report_quit_button);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(rangeBox);
+    right->addWidget(modelBox);
+    right->addWidget(rateBox);
+    right->addStretch(1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(quitButton);
+    right->addLayout(buttons);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(graph_, 1);
+    body->addLayout(right);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu_);
+    layout->addLayout(fileRow);
+    layout->addLayout(body, 1);
+    resize(1040, 640);
+
+    connect(calcK_, &QRadioButton::clicked, this, &TafelReport::Raport_change_calc_params);
+    connect(calcMn_, &QRadioButton::clicked, this, &TafelReport::Raport_change_calc_params);
+    for (QLineEdit* edit : {k_, m_, n_})
+        connect(edit, &QLineEdit::editingFinished, this, &TafelReport::Raport_calc_rkor);
+
+    calcMn_->setChecked(true);
+    Raport_change_calc_params();
+    // A rate for the proposed metal at once.
+    Raport_calc_rkor();
+}
+
+void TafelReport::Raport_change_calc_params() {
+    const bool byK = calcK_->isChecked();
+    k_->setEnabled(byK);
+    kText_->setEnabled(byK);
+    m_->setEnabled(!byK);
+    n_->setEnabled(!byK);
+    mText_->setEnabled(!byK);
+    const QString current = result_.analysisType == TAFEL_ACTIVATION_DIFFUSION
+                                ? QStringLiteral("Ja")
+                                : QStringLiteral("Jkor");
+    rateText_->setText(byK ? QStringLiteral("= k * %1  [g/(m^2*year)]").arg(current)
+                           : QStringLiteral("= (M/nF) * %1  [g/(m^2*year)]").arg(current));
+}
+
+void TafelReport::Raport_calc_rkor() {
+    double k = 0.0;
+    if (calcMn_->isChecked()) {
+        const int n = n_->text().toInt();
+        k = n != 0 ? equivalentFromMolarMass(m_->text().toDouble(), n) : 0.0;
+        k_->setText(QString::number(k, 'g', 6));
+    } else {
+        k = k_->text().toDouble();
+    }
+    rate_->setText(number(corrosionRate(k, result_.Jkor)));
+}
+
+void TafelReport::Report_save() { savePanelPicture(*this, prompts_, fileName_, "", 90); }
+
+void TafelReport::Report_print() { prompts_.print(*this, false); }
+
+void TafelReport::Report_quit() { close(); }
+
+void TafelReport::Report_quit_button() { close(); }
+
+}  // namespace quellon::gui

@@ -1,0 +1,67 @@
+// The Tafel report (panel REPORT, "Tafel report"): a copy of the Tafel
+// graph, the fitting range, the model and its parameters, and the corrosion
+// rate from the corrosion current by k or by M/(nF). Modal; its menu bar
+// MENU_RAP saves it as a picture, prints it and closes it.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "core/analysis/tafel_analysis.h"
+#include "core/analysis/tafel_fit.h"
+
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QRadioButton;
+
+namespace quellon::gui {
+
+class PlotView;
+class Prompts;
+
+// Copies the curves, axes, ranges, plot-area colour and shown cursors of
+// `from` into `to`.
+void copyGraph(const PlotView& from, PlotView& to);
+
+class TafelReport : public QDialog {
+    Q_OBJECT
+  public:
+    // Molar mass and valence proposed when the report opens (iron).
+    static constexpr double kInitialMolarMass = 55.85;
+    static constexpr int kInitialValence = 2;
+
+    TafelReport(const TafelResult& result, const TafelRange& range, const std::string& fileName,
+                const PlotView& graph, Prompts& prompts, QWidget* parent = nullptr);
+
+    PlotView& graph() const { return *graph_; }
+    QMenuBar* menu() const { return menu_; }
+
+  public slots:
+    void Raport_change_calc_params();
+    void Raport_calc_rkor();
+    void Report_save();
+    void Report_print();
+    void Report_quit();
+    void Report_quit_button();
+
+  private:
+    TafelResult result_;
+    std::string fileName_;
+    Prompts& prompts_;
+
+    QMenuBar* menu_ = nullptr;
+    PlotView* graph_ = nullptr;
+    QRadioButton* calcK_ = nullptr;
+    QRadioButton* calcMn_ = nullptr;
+    QLineEdit* k_ = nullptr;
+    QLineEdit* m_ = nullptr;
+    QLineEdit* n_ = nullptr;
+    QLineEdit* jkor_ = nullptr;
+    QLabel* kText_ = nullptr;
+    QLabel* mText_ = nullptr;
+    QLineEdit* rate_ = nullptr;
+    QLabel* rateText_ = nullptr;
+};
+
+}  // namespace quellon::gui
