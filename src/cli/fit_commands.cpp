@@ -156,24 +156,8 @@ std::optional<Message> applyStart(const FitOptions& o, ChosenModel& chosen) {
             return Message{"Warning", "Give the starting values of " + missing + " with --start."};
     }
     chosen.model.setParameters(values);
-    if (chosen.rule < 0) {
-        for (std::size_t k = 0; k < params.size(); ++k)
-            if (!(values[k] > 0.0))
-                return Message{"Warning",
-                               "The starting value of " + params[k].name + " must be positive."};
-    }
+    if (chosen.rule < 0) return nonPositiveStartingValue(chosen.model.parameters());
     return std::nullopt;
-}
-
-const char* statusText(int status) {
-    switch (status) {
-        case kFitNotConvergent:
-            return "Analysing file ... Data not convergent.";
-        case kFitMaxIterations:
-            return "Analysing file ... Max iterations break.";
-        default:
-            return "Analysing file ... Done";
-    }
 }
 
 int runFit(const FitOptions& o) {
@@ -212,7 +196,7 @@ int runFit(const FitOptions& o) {
     const auto t1 = std::chrono::steady_clock::now();
     if (log) {
         log->line("");
-        log->line(statusText(status));
+        log->line(fitStatusLine(status));
     }
 
     ordered_json out;

@@ -419,4 +419,19 @@ int FitEngine::fit(const FitRequest& request, LogSink* log) {
     return status;
 }
 
+const char* fitStatusLine(int status) {
+    switch (status) {
+        case kFitNotConvergent: return "Analysing file ... Data not convergent.";
+        case kFitMaxIterations: return "Analysing file ... Max iterations break.";
+        default: return "Analysing file ... Done";
+    }
+}
+
+std::optional<Message> nonPositiveStartingValue(const std::vector<ModelParameter>& parameters) {
+    for (const ModelParameter& p : parameters)
+        if (!(p.value > 0.0) || !std::isfinite(p.value))
+            return Message{"Warning", "The starting value of " + p.name + " must be positive."};
+    return std::nullopt;
+}
+
 }  // namespace quellon

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -44,6 +45,13 @@ extern const std::array<std::string_view, kStartRuleCount> kStartRuleFormulas;
 // position itself for the first eight positions when the model there is the
 // default model of that position, else -1 (start from the stored values).
 int startRuleFor(int position, std::string_view formula);
+
+// The log line that ends a fit of this status.
+const char* fitStatusLine(int status);
+
+// Starting values taken as they are (no rule of their own) must be positive:
+// the fit works on their logarithms. The refusal for the first that is not.
+std::optional<Message> nonPositiveStartingValue(const std::vector<ModelParameter>& parameters);
 
 struct FitRequest {
     int maxIterations = 1000;

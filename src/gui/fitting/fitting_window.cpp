@@ -50,17 +50,6 @@ CurveStyle estimate(QColor color) {
     return s;
 }
 
-const char* statusLine(int status) {
-    switch (status) {
-        case kFitNotConvergent:
-            return "Analysing file ... Data not convergent.";
-        case kFitMaxIterations:
-            return "Analysing file ... Max iterations break.";
-        default:
-            return "Analysing file ... Done";
-    }
-}
-
 }  // namespace
 
 FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
@@ -371,16 +360,10 @@ void FittingWindow::Fitting() {
         }
         start = std::move(*values);
     } else if (input_.startRule < 0) {
-        // Stored starting values are used as they are: the fit works on their
-        // logarithms, so each must be positive.
-        for (const ModelParameter& p : model_.parameters()) {
-            if (!(p.value > 0.0) || !std::isfinite(p.value)) {
-                owner_.prompts().message(
-                    kWarning, QStringLiteral("The starting value of %1 must be positive.")
-                                  .arg(fromCp1252(p.name)));
-                fitting_->setEnabled(true);
-                return;
-            }
+        if (std::optional<Message> refusal = nonPositiveStartingValue(model_.parameters())) {
+            owner_.prompts().message(*refusal);
+            fitting_->setEnabled(true);
+            return;
         }
     }
     hide();
@@ -413,7 +396,7 @@ void FittingWindow::Fitting() {
         model_.setParameters(before);
     }
     owner_.logLine(QString());
-    owner_.logLine(QString::fromLatin1(statusLine(status)));
+    owner_.logLine(QString::fromLatin1(fitStatusLine(status)));
     const bool waiting = status == kFitStartingValues;
     fitting_->setText(waiting ? QStringLiteral("Correct parameters") : QStringLiteral("Fitting"));
     setParamsEditable(waiting);
