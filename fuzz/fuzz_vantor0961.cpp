@@ -19,44 +19,10 @@
 #include "core/formats/loader.h"
 #include "core/formats/save.h"
 #include "core/formats/vantor0961.h"
+#include "fuzz_checks.h"
 
 using namespace quellon;
-
-namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-bool sameTable(const DataTable& a, const DataTable& b) {
-    if (a.columnCount() != b.columnCount() || a.rowCount() != b.rowCount()) return false;
-    for (int c = 1; c <= a.columnCount(); ++c) {
-        if (a.label(c) != b.label(c) || a.type(c) != b.type(c)) return false;
-        for (int r = 1; r <= a.rowCount(); ++r) {
-            if (a.type(c) == CellType::Text && a.textAt(r, c) != b.textAt(r, c)) return false;
-            if (a.type(c) == CellType::Integer && a.intAt(r, c) != b.intAt(r, c)) return false;
-            if (a.type(c) == CellType::Value) {
-                const float x = a.valueAt(r, c), y = b.valueAt(r, c);
-                if (!(x == y || (std::isnan(x) && std::isnan(y)))) return false;
-            }
-        }
-    }
-    return true;
-}
-
-const std::string& workDir() {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/quellon_fuzz_0961_" + std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-}  // namespace
+using namespace quellon::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

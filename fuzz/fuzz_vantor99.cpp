@@ -19,52 +19,12 @@
 #include "core/formats/loader.h"
 #include "core/formats/save.h"
 #include "core/formats/vantor99.h"
+#include "fuzz_checks.h"
 
 using namespace quellon;
+using namespace quellon::fuzz;
 
 namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-bool sameTable(const DataTable& a, const DataTable& b) {
-    if (a.columnCount() != b.columnCount() || a.rowCount() != b.rowCount()) return false;
-    for (int c = 1; c <= a.columnCount(); ++c) {
-        if (a.label(c) != b.label(c) || a.type(c) != b.type(c)) return false;
-        for (int r = 1; r <= a.rowCount(); ++r) {
-            if (a.type(c) == CellType::Text && a.textAt(r, c) != b.textAt(r, c)) return false;
-            if (a.type(c) == CellType::Integer && a.intAt(r, c) != b.intAt(r, c)) return false;
-            if (a.type(c) == CellType::Value) {
-                const float x = a.valueAt(r, c), y = b.valueAt(r, c);
-                if (!(x == y || (std::isnan(x) && std::isnan(y)))) return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool sameHead(const HeadData& a, const HeadData& b) {
-    auto same = [](float x, float y) {
-        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
-    };
-    return a.dateTime == b.dateTime && a.name == b.name && a.idSign == b.idSign &&
-           a.material == b.material && a.environment == b.environment &&
-           a.referenceElectrode == b.referenceElectrode && a.notes == b.notes && same(a.pH, b.pH) &&
-           same(a.exposedArea, b.exposedArea) && same(a.temperature, b.temperature);
-}
-
-const std::string& workDir() {
-    static const std::string dir = [] {
-        const std::string d = "/tmp/quellon_fuzz_v99_" + std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
 
 void exercise(std::string_view bytes, int family) {
     ReadResult a = readDataBytes(bytes, "fuzz.txt", family);
