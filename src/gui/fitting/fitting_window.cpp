@@ -18,6 +18,7 @@
 #include "core/common/text.h"
 #include "core/reports/report_files.h"
 #include "gui/fitting/fit_model_window.h"
+#include "gui/fitting/parameter_rows.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/view/graph_settings_dialog.h"
@@ -123,23 +124,9 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
         e->setFixedWidth(120);
     }
 
-    auto* rows = new QWidget;
-    auto* grid = new QGridLayout(rows);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setVerticalSpacing(2);
+    QScrollArea* scroll = buildParameterRows(this, names_, params_, units_, 100, 330);
     for (int k = 0; k < kMaxParameters; ++k) {
-        const QString n = QString::number(k + 1);
-        names_[k] = new QLabel(rows);
-        names_[k]->setObjectName(QStringLiteral("NAME_") + n);
-        params_[k] = new QLineEdit(rows);
-        params_[k]->setObjectName(QStringLiteral("PARAM_") + n);
-        params_[k]->setFixedWidth(100);
         params_[k]->setReadOnly(true);
-        units_[k] = new QLabel(rows);
-        units_[k]->setObjectName(QStringLiteral("UNIT_") + n);
-        grid->addWidget(names_[k], k, 0);
-        grid->addWidget(params_[k], k, 1);
-        grid->addWidget(units_[k], k, 2);
         connect(params_[k], &QLineEdit::editingFinished, this, [this, k] {
             if (!params_[k]->isReadOnly() && params_[k]->isModified()) {
                 params_[k]->setModified(false);
@@ -147,11 +134,6 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
             }
         });
     }
-    grid->setRowStretch(kMaxParameters, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(rows);
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumWidth(330);
 
     auto* left = new QVBoxLayout;
     auto* cycleRow = new QHBoxLayout;

@@ -21,6 +21,7 @@
 #include "core/config/program_dir.h"
 #include "gui/fitting/circuit_schematic.h"
 #include "gui/fitting/fit_model_window.h"
+#include "gui/fitting/parameter_rows.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 
@@ -75,31 +76,12 @@ NewModelDialog::NewModelDialog(FitModelWindow& owner) : QDialog(&owner), owner_(
     getPicture->setAutoDefault(false);
     drawPicture->setAutoDefault(false);
 
-    auto* rows = new QWidget;
-    auto* grid = new QGridLayout(rows);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setVerticalSpacing(2);
+    QScrollArea* scroll = buildParameterRows(this, names_, params_, units_, 110, 280);
     for (int k = 0; k < kMaxParameters; ++k) {
-        const QString n = QString::number(k + 1);
-        names_[k] = new QLabel(rows);
-        names_[k]->setObjectName(QStringLiteral("NAME_") + n);
-        params_[k] = new QLineEdit(rows);
-        params_[k]->setObjectName(QStringLiteral("PARAM_") + n);
-        params_[k]->setFixedWidth(110);
-        units_[k] = new QLabel(rows);
-        units_[k]->setObjectName(QStringLiteral("UNIT_") + n);
-        grid->addWidget(names_[k], k, 0);
-        grid->addWidget(params_[k], k, 1);
-        grid->addWidget(units_[k], k, 2);
         names_[k]->hide();
         params_[k]->hide();
         units_[k]->hide();
     }
-    grid->setRowStretch(kMaxParameters, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidget(rows);
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumWidth(280);
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0);
