@@ -213,6 +213,7 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->objectName(), QString("PANEL"));
         QCOMPARE(window_->windowTitle(), QString("Quellon"));
         QCOMPARE(enabledDataCommands(*window_), QStringList{});
+        QVERIFY(!find<QPushButton>(*window_, "DELETE_PLOT")->isEnabled());  // no curve yet
         for (const char* name : {"MENU_FILE_OPEN", "MENU_FILE_DATA_TO_FILE", "MENU_FILE_EXIT",
                                  "MENU_ANALYSIS_MATHEMATIC_SUMMARY_REPORT", "MENU_HELP_ABOUT"})
             QVERIFY2(window_->menuItem(name)->isEnabled(), name);

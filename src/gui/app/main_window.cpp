@@ -237,6 +237,7 @@ void MainWindow::buildPanel() {
     plotList_->setObjectName("PLOT_LIST");
     deletePlot_ = makeButton("DELETE_PLOT", tr("Delete plot"));
     connect(deletePlot_, &QPushButton::clicked, this, &MainWindow::Delete_plot);
+    deletePlot_->setEnabled(false);  // until a curve is drawn
 
     auto* graphBox = new QGroupBox(tr("Graph"));
     auto* axes = new QGridLayout;
