@@ -1,5 +1,6 @@
 #include "core/common/number.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -88,41 +89,21 @@ double parseDoublePrefix(std::string_view s, std::size_t& consumed) {
     }
 
     // Decimal: mantissa digits, exponent. Exact fast path (Clinger) when the
-    // significant digits fit in 2^53 and the power of ten is exact.
+    // significant digits fit in 2^53 and the power of ten is exact; more than
+    // 19 digits (which could overflow the mantissa) take the general path.
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int exp10 = 0;
-    bool anyDigit = false;
-    bool inexact = false;
-    for (; p < end && isDigit(*p); ++p) {
-        anyDigit = true;
-        if (mantissa == 0 && *p == '0') continue;
-        if (digits < 19) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            ++digits;
-        } else {
-            ++exp10;
-            inexact = true;
-        }
-    }
+    const char* intStart = p;
+    while (p < end && static_cast<unsigned>(*p - '0') < 10u) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    std::ptrdiff_t digits = p - intStart;
+    std::ptrdiff_t fractionDigits = 0;
     if (p < end && *p == '.') {
-        ++p;
-        for (; p < end && isDigit(*p); ++p) {
-            anyDigit = true;
-            if (mantissa == 0 && *p == '0') {
-                --exp10;
-                continue;
-            }
-            if (digits < 19) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-                ++digits;
-                --exp10;
-            } else if (*p != '0') {
-                inexact = true;
-            }
-        }
+        const char* fracStart = ++p;
+        while (p < end && static_cast<unsigned>(*p - '0') < 10u) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        fractionDigits = p - fracStart;
+        digits += fractionDigits;
     }
-    if (!anyDigit) return 0.0;
+    if (digits == 0) return 0.0;
+    int exp10 = -static_cast<int>(std::min<std::ptrdiff_t>(fractionDigits, 100000));
     if (p < end && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
         bool expNegative = false;
@@ -137,9 +118,9 @@ double parseDoublePrefix(std::string_view s, std::size_t& consumed) {
     }
     consumed = static_cast<std::size_t>(p - s.data());
     double v;
-    if (mantissa == 0) {
+    if (digits <= 19 && mantissa == 0) {
         v = 0.0;
-    } else if (!inexact && mantissa <= (std::uint64_t{1} << 53) && exp10 >= -22 && exp10 <= 22) {
+    } else if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && exp10 >= -22 && exp10 <= 22) {
         v = static_cast<double>(mantissa);
         v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
     } else {
