@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/version.h"
+
 namespace quellon {
 
-constexpr std::string_view kConfigVersion = "2.24 - Base";
+constexpr std::string_view kConfigVersion = kVersionText;
 constexpr std::string_view kConfigBannerWords = "#Quellon config file";
 
 std::string configPath(const std::string& programDir);

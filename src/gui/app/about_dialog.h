@@ -5,9 +5,6 @@
 
 namespace quellon::gui {
 
-// The version text of this build, as the About box and the reports show it.
-inline constexpr const char* kVersionText = "2.24 - Base";
-
 class AboutDialog : public QDialog {
     Q_OBJECT
   public:
