@@ -36,8 +36,8 @@ inline std::unique_ptr<DataSet> vantorCorrSet(const std::string& path,
     return d;
 }
 
-// Vantor99 POL: one point a minute from 12 May 2003 10:00:00.
-inline std::unique_ptr<DataSet> polSet(const std::string& path, int rows) {
+// An empty Vantor99 POL data set with the reader's five columns.
+inline std::unique_ptr<DataSet> emptyPolSet(const std::string& path) {
     auto d = std::make_unique<DataSet>();
     d->family = FILE_POL99;
     d->path = path;
@@ -46,6 +46,12 @@ inline std::unique_ptr<DataSet> polSet(const std::string& path, int rows) {
     d->table.addColumn("j [A/cm2]", CellType::Value);
     d->table.addColumn("E [V]", CellType::Value);
     d->table.addColumn("Bypass", CellType::Integer);
+    return d;
+}
+
+// Vantor99 POL: one point a minute from 12 May 2003 10:00:00.
+inline std::unique_ptr<DataSet> polSet(const std::string& path, int rows) {
+    auto d = emptyPolSet(path);
     d->table.appendRows(rows);
     for (int r = 1; r <= rows; ++r) {
         d->table.setInt(r, 1, r);

@@ -49,14 +49,7 @@ bool within(double value, double truth, double relative) {
 // Ekor + 0.25 V, 200 points each, currents from the model with relative noise.
 std::unique_ptr<DataSet> polarisationSet(const TafelResult& truth, double noise, int cycles = 1,
                                          const std::string& path = "/data/steel.01.txt") {
-    auto d = std::make_unique<DataSet>();
-    d->family = FILE_POL99;
-    d->path = path;
-    d->table.addColumn("Index", CellType::Integer);
-    d->table.addColumn("Date and time", CellType::Text);
-    d->table.addColumn("j [A/cm2]", CellType::Value);
-    d->table.addColumn("E [V]", CellType::Value);
-    d->table.addColumn("Bypass", CellType::Integer);
+    auto d = test::emptyPolSet(path);
     constexpr int kPoints = 200;
     d->table.appendRows(kPoints * cycles);
     std::mt19937 random(7);

@@ -69,14 +69,17 @@ QDoubleSpinBox* eValue(const char* name) {
     return box;
 }
 
-CurveStyle dataStyle() {
+// Points alone: solid circles.
+CurveStyle discStyle(const QColor& colour, int size) {
     CurveStyle s;
-    s.color = kRed;
+    s.color = colour;
     s.line = false;
     s.marker = Marker::Disc;
-    s.markerSize = 6;
+    s.markerSize = size;
     return s;
 }
+
+CurveStyle dataStyle() { return discStyle(kRed, 6); }
 
 CurveStyle lineStyle(const QColor& colour, int width = 1) {
     CurveStyle s;
@@ -87,14 +90,7 @@ CurveStyle lineStyle(const QColor& colour, int width = 1) {
     return s;
 }
 
-CurveStyle pointStyle() {
-    CurveStyle s;
-    s.color = kBlack;
-    s.line = false;
-    s.marker = Marker::Disc;
-    s.markerSize = 9;
-    return s;
-}
+CurveStyle pointStyle() { return discStyle(kBlack, 9); }
 
 }  // namespace
 
