@@ -143,6 +143,10 @@ class ColumnReducer {
     bool open_ = false;
 };
 
+Qt::PenStyle penStyleOf(const CurveStyle& s) {
+    return s.dashDot ? Qt::DashDotLine : s.dotted ? Qt::DotLine : Qt::SolidLine;
+}
+
 QCPScatterStyle::ScatterShape shapeOf(Marker m) {
     switch (m) {
         case Marker::Disc:
@@ -213,7 +217,7 @@ class CurvePlottable : public QCPAbstractPlottable {
 
     void setStyle(const CurveStyle& s) {
         style = s;
-        setPen(QPen(s.color, s.lineWidth, s.dotted ? Qt::DotLine : Qt::SolidLine));
+        setPen(QPen(s.color, s.lineWidth, penStyleOf(s)));
     }
 
     QCPScatterStyle scatterStyle() const {
@@ -256,7 +260,7 @@ class CurvePlottable : public QCPAbstractPlottable {
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
         painter->setAntialiasing(true);
         if (style.line) {
-            painter->setPen(QPen(style.color, style.lineWidth, style.dotted ? Qt::DotLine : Qt::SolidLine));
+            painter->setPen(QPen(style.color, style.lineWidth, penStyleOf(style)));
             painter->drawLine(
                 QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
         }
@@ -271,7 +275,7 @@ class CurvePlottable : public QCPAbstractPlottable {
     void drawLines(QCPPainter* painter, const AxisMap& mx, const AxisMap& my, const QRectF& clip) {
         const double margin = 4.0 + style.lineWidth;
         const QRectF bounds = clip.adjusted(-margin, -margin, margin, margin);
-        painter->setPen(QPen(style.color, style.lineWidth, style.dotted ? Qt::DotLine : Qt::SolidLine));
+        painter->setPen(QPen(style.color, style.lineWidth, penStyleOf(style)));
         painter->setBrush(Qt::NoBrush);
         const bool smooth = x.size() <= kSmoothLinePoints;
         painter->setAntialiasing(smooth);
@@ -402,6 +406,7 @@ struct PlotView::Private {
         double best = std::numeric_limits<double>::infinity();
         std::pair<int, int> found{0, -1};
         for (const auto& [id, c] : curves) {
+            if (!c->style.snapTarget) continue;
             const AxisMap mx(c->keyAxis()), my(c->valueAxis());
             for (std::size_t i = 0; i < c->x.size(); ++i) {
                 const double dx = mx(c->x[i]) - pos.x(), dy = my(c->y[i]) - pos.y();
@@ -448,9 +453,15 @@ struct PlotView::Private {
             return;
         }
         if (!k.placed) {
-            const CurvePlottable* first = curves.front().second;
+            const auto target = std::find_if(curves.begin(), curves.end(),
+                                             [](const auto& c) { return c.second->style.snapTarget; });
+            if (target == curves.end()) {
+                detach(k);
+                return;
+            }
+            const CurvePlottable* first = target->second;
             const int n = static_cast<int>(first->x.size());
-            attach(k, curves.front().first,
+            attach(k, target->first,
                    static_cast<int>(std::lround((n - 1) * startFraction(c))));
             return;
         }
@@ -1016,9 +1027,12 @@ bool PlotView::eventFilter(QObject* watched, QEvent* event) {
                               std::clamp(k->index + step, 0, pointCount(k->curve) - 1));
                 } else {
                     // Up and down go to the next or previous curve, at the same point number.
-                    const QList<int> ids = curves();
+                    QList<int> ids;
+                    for (int id : curves())
+                        if (curveStyle(id).snapTarget) ids << id;
                     const qsizetype n = ids.size();
                     const qsizetype at = ids.indexOf(k->curve);
+                    if (n == 0 || at < 0) return true;
                     const int next = ids[((at + step) % n + n) % n];
                     d->attach(*k, next, std::min(k->index, pointCount(next) - 1));
                 }

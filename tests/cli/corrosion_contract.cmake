@@ -1,0 +1,98 @@
+# quellon-cli epr and coulometry, run as a user runs them.
+include(${CMAKE_CURRENT_LIST_DIR}/contract_common.cmake)
+file(MAKE_DIRECTORY ${WORK})
+
+# A number of the JSON output scaled to an integer; fails unless within [lo, hi].
+function(expect_scaled json key scale lo hi)
+  string(JSON value GET "${json}" ${key})
+  execute_process(COMMAND awk "BEGIN { printf \"%.0f\", ${value} * ${scale} }" OUTPUT_VARIABLE scaled)
+  if(scaled LESS lo OR scaled GREATER hi)
+    message(FATAL_ERROR "${key} = ${value} (x${scale} = ${scaled}) is not within [${lo}, ${hi}]:\n${json}")
+  endif()
+endfunction()
+
+# Double-loop reactivation: the level 0.1 mA is crossed rising on the forward
+# sweep near -0.39 V and falling after the reverse peak near -0.36 V.
+set(EPR ${DATA}/vantorcorr/reactivation_two_cycles.txt)
+run(0 epr --family vantorcorr ${EPR} --cycle 1 --current 1e-4)
+expect_json("${OUT}" cycle 1)
+expect_scaled("${OUT}" Epr 1000 -395 -385)
+expect_scaled("${OUT}" Erp 1000 -368 -358)
+expect_scaled("${OUT}" Ia 1000000 100 100)
+# A level above the reverse peak is not crossed back: Erp 0.
+run(0 epr --family vantorcorr ${EPR} --cycle 1 --current 5e-4)
+expect_scaled("${OUT}" Epr 1000 -355 -345)
+expect_json("${OUT}" Erp 0.0)
+# Two cursor lines: y = x and y = 1 - x meet at (0.5, 0.5); line A alone meets I = 0.
+run(0 epr --family vantorcorr ${EPR} --cycle 2 --lines 0,0,1,1,0,1,1,0)
+expect_scaled("${OUT}" E 1000 500 500)
+expect_scaled("${OUT}" I 1000 500 500)
+run(0 epr --family vantorcorr ${EPR} --cycle 2 --lines 0,-0.2,1,0.8)
+expect_scaled("${OUT}" E 1000 200 200)
+run(1 epr --family vantorcorr ${EPR} --cycle 7 --current 1e-4)
+if(NOT ERR MATCHES "Error.: There is no cycle 7 in the data.")
+  message(FATAL_ERROR "unknown cycle: ${ERR}")
+endif()
+run(1 epr --family kelmod ${DATA}/kelmod/spectrum.txt --cycle 1 --current 1e-4)
+if(NOT ERR MATCHES "^Error: Bad data type")
+  message(FATAL_ERROR "family refusal: ${ERR}")
+endif()
+run(2 epr --family vantorcorr ${EPR} --cycle 1)
+run(2 epr --family vantorcorr ${EPR} --cycle 1 --lines 1,2,3)
+
+# Zinc stripping at 10 mA/cm2: the step is crossed at 41 s, so Q = 0.41 C on
+# 1 cm2; zinc by its equivalent gives 0.41 * 0.0003388 g.
+set(ZN ${DATA}/vantorcorr/zinc_stripping.txt)
+run(0 coulometry --family vantorcorr ${ZN} --cursors 5,-1.05,30,-1.05,50,-0.45)
+expect_scaled("${OUT}" tStar 1 41 41)
+expect_scaled("${OUT}" charge 100000 40999 41001)
+expect_scaled("${OUT}" mass 1e9 138900 138920)
+expect_scaled("${OUT}" thicknessMm 1e9 194700 194730)
+expect_scaled("${OUT}" coating 100000 138900 138920)
+expect_json("${OUT}" first 0)
+expect_json("${OUT}" last 60)
+# M and n of zinc give the same mass; a time range from 2 s to 19.5 s integrates from 2 s to 20 s.
+run(0 coulometry --family vantorcorr ${ZN} --cursors 5,-1.05,30,-1.05,50,-0.45 --m 65.38 --n 2)
+expect_scaled("${OUT}" mass 1e9 138900 138930)
+run(0 coulometry --family vantorcorr ${ZN} --cycle 1 --begin 2 --end 19.5 --cursors 5,-1.05,30,-1.05,50,-0.45)
+expect_scaled("${OUT}" charge 100000 17999 18001)
+expect_json("${OUT}" first 2)
+expect_json("${OUT}" last 20)
+
+# The text report, as the window writes it.
+set(REPORT ${WORK}/zinc_coulometry.txt)
+file(REMOVE ${REPORT})
+run(0 coulometry --family vantorcorr ${ZN} --cursors 5,-1.05,30,-1.05,50,-0.45 --area 1 --density 7.134 --material zinc --report ${REPORT})
+# (file(READ) drops the CR of each line end: the title's end is checked in hex.)
+file(READ ${REPORT} title LIMIT 42 HEX)
+if(NOT title STREQUAL "5175656c6c6f6e2076322e3234202d2042617365202d20436f756c6f6d65747279207265706f72740d0a")
+  message(FATAL_ERROR "report title line: ${title}")
+endif()
+file(READ ${REPORT} report)
+foreach(expected "\nMaterial of sample: galvanised steel\n" "\nMaterial = Zinc\n"
+        "\nCurrent = 1.000000e-02 [A/cm^2]\n")
+  string(FIND "${report}" "${expected}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "report has no line '${expected}':\n${report}")
+  endif()
+endforeach()
+# The data table ends with the last point of the range and an empty line.
+string(FIND "${report}" "\n        61;    6.000000e+01;   -4.500000e-01;    1.000000e-02;\n\n" at)
+if(at LESS 0)
+  message(FATAL_ERROR "report data table:\n${report}")
+endif()
+# The charge is summed in single precision.
+if(NOT report MATCHES "\nCharge = 4\\.(099999|100000)e-01 \\[C\\]\n")
+  message(FATAL_ERROR "report charge:\n${report}")
+endif()
+run(1 coulometry --family vantorcorr ${ZN} --cursors 5,-1.05,30,-1.05,50,-0.45 --report ${WORK}/missing/r.txt)
+if(EXISTS ${WORK}/missing/r.txt OR NOT ERR MATCHES "could not be written")
+  message(FATAL_ERROR "unwritable report: ${ERR}")
+endif()
+
+run(1 coulometry --family kelmod ${DATA}/kelmod/spectrum.txt --cursors 1,1,2,2,3,3)
+if(NOT ERR MATCHES "Error.: Bad file type")
+  message(FATAL_ERROR "family refusal: ${ERR}")
+endif()
+run(2 coulometry --family vantorcorr ${ZN} --cursors 1,2,3)
+run(2 coulometry --family vantorcorr ${ZN} --cursors 5,-1.05,30,-1.05,50,-0.45 --k 0.001 --material zinc)
