@@ -120,7 +120,7 @@ class CorrosionTest : public QObject {
         QVERIFY(find<NumberField>(*w, "I_CONST")->isEnabled());
         QVERIFY(!find<NumberField>(*w, "E")->isEnabled());
         QCOMPARE(find<QPushButton>(*w, "GET_EPR")->text(), QString("Epr ="));
-        QVERIFY(!find<QPushButton>(*w, "GET_EPR")->isEnabled());
+        QVERIFY(find<QPushButton>(*w, "GET_EPR")->testAttribute(Qt::WA_TransparentForMouseEvents));
         for (int c = 1; c <= PlotView::kCursors; ++c) QVERIFY(!g.cursorVisible(c));
 
         type(find<NumberField>(*w, "I_CONST"), 0.25);

@@ -198,10 +198,20 @@ void CorrosionParamsWindow::drawCycle(int cycle) {
                                  std::span<const float>(data_.I.data() + first, n), GraphAxis::Y1, style);
     graph_->setAutoscale(GraphAxis::X, true);
     graph_->setAutoscale(GraphAxis::Y1, true);
-    if (cursorMode())
-        for (int c = 1; c <= PlotView::kCursors; ++c)
-            graph_->setCursorMode(c, PlotView::CursorMode::SnapToPoint);
+    if (cursorMode()) placeCursors();
     graph_->replot();
+}
+
+// Cursors 1 and 2 on the forward part of the drawn cycle, 3 and 4 on the
+// reverse part, apart from each other so that each can be taken.
+void CorrosionParamsWindow::placeCursors() {
+    const int n = dataPlot_ ? graph_->pointCount(dataPlot_) : 0;
+    const double fractions[] = {0.1, 0.3, 0.6, 0.8};
+    for (int c = 1; c <= PlotView::kCursors; ++c) {
+        graph_->setCursorMode(c, PlotView::CursorMode::SnapToPoint);
+        if (n > 0)
+            graph_->setCursorPoint(c, dataPlot_, static_cast<int>(fractions[c - 1] * (n - 1)));
+    }
 }
 
 void CorrosionParamsWindow::Corrosion_params_cycle() {
@@ -217,8 +227,8 @@ void CorrosionParamsWindow::Corrosion_params_mode() {
     if (cursors) {
         iConst_->setValue(0.0);
         removePlot(constantPlot_);
+        placeCursors();
         for (int c = 1; c <= PlotView::kCursors; ++c) {
-            graph_->setCursorMode(c, PlotView::CursorMode::SnapToPoint);
             graph_->setCursorColor(c, c <= 2 ? kGreen : kYellow);
             graph_->setCursorVisible(c, true);
         }
@@ -236,9 +246,11 @@ void CorrosionParamsWindow::Corrosion_params_mode() {
         const char* shown;
     } labels[] = {{getEpr_, "Get  Epr", "Epr ="}, {getErp_, "Get  Erp", "Erp ="}, {getIa_, "Get  Ia", "Ia ="}};
     for (const auto& l : labels) {
+        // Outside the cursor mode the button reads as a plain label.
         l.button->setText(QString::fromLatin1(cursors ? l.get : l.shown));
-        l.button->setEnabled(cursors);
         l.button->setFlat(!cursors);
+        l.button->setAttribute(Qt::WA_TransparentForMouseEvents, !cursors);
+        l.button->setFocusPolicy(cursors ? Qt::StrongFocus : Qt::NoFocus);
     }
     for (NumberField* f : {valueEpr_, valueErp_, valueIa_}) f->setValue(0.0);
     graph_->replot();

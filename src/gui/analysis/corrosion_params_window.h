@@ -50,6 +50,7 @@ class CorrosionParamsWindow : public QDialog {
 
   private:
     void drawCycle(int cycle);
+    void placeCursors();
     void removePlot(int& id);
     int addSegment(const Segment& s, const QColor& colour, bool dashDot, const QString& legend);
     AxisRanges axisRanges() const;
