@@ -1,8 +1,10 @@
 // The quellon desktop program.
 #include <QApplication>
+#include <QMessageBox>
 #include <clocale>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "core/config/config_file.h"
 #include "gui/app/main_window.h"
@@ -20,8 +22,17 @@ int main(int argc, char* argv[]) {
     } catch (const std::bad_alloc&) {
         return -1;
     }
-    // config.ini with its default content on the first start.
-    quellon::ensureConfigFile(window->programDir());
+    // config.ini with its default content on the first start; a foreign one is kept aside.
+    try {
+        std::string keptAs;
+        quellon::ensureConfigFile(window->programDir(), &keptAs);
+        if (!keptAs.empty()) {
+            const quellon::Message m = quellon::keptConfigMessage(keptAs);
+            QMessageBox::warning(nullptr, QString::fromStdString(m.title), QString::fromLocal8Bit(m.text.c_str()));
+        }
+    } catch (const std::exception&) {
+        // The program runs on with the models it has; nothing was written.
+    }
     QObject::connect(window.get(), &quellon::gui::MainWindow::quitRequested, &app,
                      &QApplication::quit);
     window->show();

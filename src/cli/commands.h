@@ -16,6 +16,11 @@ namespace quellon::cli {
 
 // Prints "title: text" (UTF-8) on stderr and gives exit code 1.
 int refuse(const Message& m);
+// A path as JSON text: the file system's bytes when they are UTF-8, else
+// read as Windows-1252.
+std::string pathText(const std::string& path);
+// An output that would overwrite the input file.
+inline const Message kOutputIsInput{"Error!", "The output file is the input file; choose another name."};
 // Family names of the command line ("vantorcorr", ...) to family codes.
 std::map<std::string, int> familyMap();
 

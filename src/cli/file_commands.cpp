@@ -58,7 +58,7 @@ int runInfo(int family, const std::string& path) {
     if (!data) return status;
     ordered_json out;
     out["family"] = family;
-    out["path"] = cp1252ToUtf8(data->path);
+    out["path"] = pathText(data->path);
     out["rows"] = data->table.rowCount();
     ordered_json cols = ordered_json::array();
     for (int c = 1; c <= data->table.columnCount(); ++c)
@@ -73,6 +73,7 @@ int runInfo(int family, const std::string& path) {
 }
 
 int runConvert(int family, int target, const std::string& path, const std::string& outPath) {
+    if (isSameFile(path, outPath)) return refuse(kOutputIsInput);
     int status = 0;
     auto data = load(path, family, status);
     if (!data) return status;

@@ -47,7 +47,12 @@ std::string programDir() {
     else
         userDir = ".";
     const std::string dir = resolveProgramDir(exeDir, userDir);
-    ensureConfigFile(dir);
+    std::string keptAs;
+    ensureConfigFile(dir, &keptAs);
+    if (!keptAs.empty()) {
+        const Message m = keptConfigMessage(keptAs);
+        std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
+    }
     return dir;
 }
 
@@ -91,6 +96,7 @@ struct FitOptions {
     bool cycleGiven = false;
     std::vector<StartValue> start;
     bool log = false;
+    std::optional<int> maxIterations;
 };
 
 // The model to fit and the starting-value rule its list position gives.
@@ -191,6 +197,7 @@ int runFit(const FitOptions& o) {
     FitRequest request;
     request.cycle = cycle;
     request.startRule = chosen.rule;
+    if (o.maxIterations) request.maxIterations = *o.maxIterations;
     const auto t0 = std::chrono::steady_clock::now();
     const int status = engine.fit(request, log);
     const auto t1 = std::chrono::steady_clock::now();
@@ -266,6 +273,8 @@ void addFitCommands(CLI::App& app, int& exitCode) {
         fit->add_option("--model-index", o->modelIndex, "Position in the model list, from 0");
     model->excludes(index);
     auto* cycle = fit->add_option("--cycle", o->cycle, "Series to fit (default: the first)");
+    fit->add_option("--max-iterations", o->maxIterations, "Iteration limit (default: 1000)")
+        ->check(CLI::Range(1, 1000000));
     fit->add_option("--start", *startItems, "Starting values NAME=VALUE,...")->delimiter(',');
     fit->add_flag("--log", o->log, "Print the progress lines on stderr");
     fit->callback([o, startItems, model, index, cycle, &exitCode] {

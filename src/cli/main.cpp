@@ -1,6 +1,7 @@
 // quellon-cli: the core from a shell, for batch work and acceptance checks.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <new>
 
 #include "cli/commands.h"
 #include "core/common/text.h"
@@ -11,6 +12,10 @@ namespace quellon::cli {
 int refuse(const Message& m) {
     std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
     return 1;
+}
+
+std::string pathText(const std::string& path) {
+    return isValidUtf8(path) ? path : cp1252ToUtf8(path);
 }
 
 std::map<std::string, int> familyMap() {
@@ -34,6 +39,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
+    } catch (const std::bad_alloc&) {
+        return quellon::cli::refuse(quellon::Message{"Error!", "Not enough memory for this file."});
     }
     return exitCode;
 }

@@ -66,7 +66,6 @@ TEST(CircuitFormula, CheckBuildsTheElementTable) {
          {"Yab", "Nab", "Y9", "N9", "Y", "N"},
          {"S/cm2", " ", "S/cm2", " ", "S/cm2", " "}},
         {"Rabcdefghijklmnopqr", "R", {"Rabcdefghijklmnopqr"}, {"Ohm*cm2"}},  // 19 characters
-        {"()", "", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);
@@ -113,6 +112,8 @@ TEST(CircuitFormula, CheckRefusesWithTheFourWarnings) {
         {std::string(16, 'P') + "x", "Too many parameters."},  // stops before the 'x'
         {"R" + std::string(19, 'a'), bad},                     // a 20-character name
         {"R" + std::string(199, ','), bad},                    // longer than the formula field
+        {"", bad},                                             // nothing to fit
+        {"()", bad},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.formula);

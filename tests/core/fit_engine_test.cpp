@@ -212,14 +212,14 @@ TEST(FitEngine, LogLinesOfAFirstCall) {
 }
 
 TEST(FitEngine, EqualSumIsAcceptedAndConverges) {
-    // No parameters: every step leaves S exactly as it is.
-    ExactFit e("()", {});
-    Synthetic data = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 30, 0.0);
+    // Started at the truth of an exact spectrum: the first step leaves S where
+    // it is (at 0), and an equal sum counts as converged.
+    ExactFit e("R1", {150.0});
     FitEngine engine(e.model);
-    engine.prepare(data.f, data.zre, data.zim);
+    engine.prepare(e.spectrum.f, e.spectrum.zre, e.spectrum.zim);
     EXPECT_EQ(engine.fit({}), kFitConverged);
     EXPECT_EQ(engine.iterations(), 1);
-    EXPECT_NEAR(engine.sumOfSquares(), 30.0, 30.0 * 1e-12);  // each point contributes |Z|^2/|Z|^2
+    EXPECT_NEAR(e.model.parameterValues()[0], 150.0, 150.0 * 1e-9);
 }
 
 TEST(FitEngine, IterationLimitWinsOverConvergence) {

@@ -24,7 +24,9 @@ TEST(Text, LineCursorLineEnds) {
         {"\r\n\r\n", {"", ""}},
         {"", {}},
         {"x\r", {"x"}},
-        {"a\rb\n", {"a\rb"}},
+        {"a\rb\n", {"a", "b"}},  // a lone CR ends a line too
+        {"a\rb", {"a", "b"}},
+        {"a\r\rb\r\n", {"a", "", "b"}},
     };
     for (const auto& c : cases) {
         LineCursor cur(c.bytes);

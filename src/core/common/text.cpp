@@ -1,11 +1,13 @@
 #include "core/common/text.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #if defined(__unix__)
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -59,74 +61,147 @@ bool LineCursor::next(std::string_view& line) {
     const std::size_t rest = data_.size() - pos_;
     const void* lf = std::memchr(begin, '\n', rest);
     std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : rest;
+    // A CR before the LF ends the line there unless it is the CR of CR LF.
+    if (const void* cr = std::memchr(begin, '\r', len)) {
+        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
+        if (at + 1 < len || !lf) {
+            line = std::string_view(begin, at);
+            pos_ += at + 1;
+            if (!lf && at + 1 == len) pos_ = data_.size();
+            return true;
+        }
+    }
     pos_ += lf ? len + 1 : len;
     if (len > 0 && begin[len - 1] == '\r') --len;
     line = std::string_view(begin, len);
     return true;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path) {
+std::uint64_t memoryBudget() {
+#if defined(__unix__)
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages > 0 && pageSize > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+#endif
+    return std::uint64_t{2} << 30;
+}
+
+std::string gigabytesText(std::uint64_t bytes) {
+    const double gb = static_cast<double>(bytes) / (1024.0 * 1024.0 * 1024.0);
+    char text[32];
+    std::snprintf(text, sizeof text, gb < 10.0 ? "%.1f" : "%.0f", gb);
+    return std::string("about ") + text + " GB";
+}
+
+FileRead readRegularFile(const std::string& path, std::uint64_t limit,
+                         const std::function<bool(std::string_view)>& accept) {
+    FileRead out;
+#if defined(__unix__)
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        out.error = (errno == ENOENT || errno == ENOTDIR) ? ReadError::NotFound
+                    : errno == EISDIR                     ? ReadError::NotRegular
+                                                          : ReadError::Unreadable;
+        return out;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        out.error = ReadError::Unreadable;
+        return out;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        out.error = ReadError::NotRegular;
+        return out;
+    }
+    out.size = static_cast<std::uint64_t>(st.st_size);
+    if (out.size > limit) {
+        ::close(fd);
+        out.error = ReadError::TooLarge;
+        return out;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    std::string& data = out.bytes;
+    try {
+        // The size is a first guess only: the buffer follows what is read.
+        data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size, limit)) + 1);
+        std::size_t used = 0;
+        bool checked = !accept;
+        for (;;) {
+            if (used == data.size()) {
+                if (used >= limit) {
+                    ::close(fd);
+                    out.error = ReadError::TooLarge;
+                    out.bytes.clear();
+                    return out;
+                }
+                data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16))));
+            }
+            const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                out.error = ReadError::Unreadable;
+                out.bytes.clear();
+                return out;
+            }
+            used += static_cast<std::size_t>(n);
+            if (!checked && (n == 0 || used >= (1u << 16) || std::memchr(data.data(), '\n', used))) {
+                checked = true;
+                std::string_view first(data.data(), used);
+                first = first.substr(0, std::min(first.find('\n'), first.find('\r')));
+                if (!accept(first)) {
+                    ::close(fd);
+                    data.resize(used);
+                    out.error = ReadError::Declined;
+                    return out;
+                }
+            }
+            if (n == 0) break;
+        }
+        data.resize(used);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        out.bytes = std::string();
+        out.error = ReadError::TooLarge;
+        return out;
+    }
+    ::close(fd);
+#else
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string data;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size > 0) data.reserve(static_cast<std::size_t>(size));
-        std::fseek(f, 0, SEEK_SET);
+    if (!f) {
+        out.error = ReadError::NotFound;
+        return out;
     }
     char buf[1 << 16];
-    bool failed = false;
     for (;;) {
-        std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        data.append(buf, n);
+        const std::size_t n = std::fread(buf, 1, sizeof buf, f);
+        out.bytes.append(buf, n);
+        if (out.bytes.size() > limit) {
+            out.error = ReadError::TooLarge;
+            break;
+        }
         if (n < sizeof buf) {
-            failed = std::ferror(f) != 0;
+            if (std::ferror(f)) out.error = ReadError::Unreadable;
             break;
         }
     }
     std::fclose(f);
-    if (failed) return std::nullopt;
-    return data;
-}
-
-std::optional<FileBytes> FileBytes::open(const std::string& path) {
-    FileBytes bytes;
-#if defined(__unix__)
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        const auto size = static_cast<std::size_t>(st.st_size);
-        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p != MAP_FAILED) {
-            ::close(fd);
-            bytes.mapped_ = p;
-            bytes.mappedSize_ = size;
-            bytes.view_ = std::string_view(static_cast<const char*>(p), size);
-            return bytes;
-        }
+    if (out.ok() && accept) {
+        std::string_view first = out.bytes;
+        first = first.substr(0, std::min(first.find('\n'), first.find('\r')));
+        if (!accept(first)) out.error = ReadError::Declined;
     }
-    ::close(fd);
 #endif
-    std::optional<std::string> copy = readWholeFile(path);
-    if (!copy) return std::nullopt;
-    bytes.copy_ = std::move(*copy);
-    bytes.view_ = bytes.copy_;
-    return bytes;
+    return out;
 }
 
-FileBytes::FileBytes(FileBytes&& other) noexcept
-    : copy_(std::move(other.copy_)), mapped_(other.mapped_), mappedSize_(other.mappedSize_) {
-    view_ = mapped_ ? other.view_ : std::string_view(copy_);
-    other.mapped_ = nullptr;
-    other.mappedSize_ = 0;
-    other.view_ = {};
-}
-
-FileBytes::~FileBytes() {
-#if defined(__unix__)
-    if (mapped_) ::munmap(mapped_, mappedSize_);
-#endif
+std::optional<std::string> readWholeFile(const std::string& path) {
+    FileRead read = readRegularFile(path);
+    if (!read.ok()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {
@@ -190,6 +265,26 @@ std::string utf8ToCp1252(std::string_view utf8) {
             if (kCp1252High[k] && kCp1252High[k] == cp) mapped = static_cast<char>(0x80 + k);
         out.push_back(mapped);
     }
+    return out;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (len == 0 || i + len > bytes.size() || (len == 2 && c < 0xC2)) return false;
+        for (std::size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string oneLine(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
     return out;
 }
 

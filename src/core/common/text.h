@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,9 +21,8 @@ inline std::string_view cutTo(std::string_view s, std::size_t maxLen) {
     return s.size() > maxLen ? s.substr(0, maxLen) : s;
 }
 
-// Walks the lines of a byte buffer. A line ends at LF; a CR just before it (or
-// at the very end of the buffer) belongs to the line end. The text after the
-// last LF is a line when it is not empty.
+// Walks the lines of a byte buffer. A line ends at LF, CR LF or a lone CR.
+// The text after the last line end is a line when it is not empty.
 class LineCursor {
 public:
     explicit LineCursor(std::string_view data) : data_(data) {}
@@ -35,33 +36,50 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The whole file as bytes, or nothing when it cannot be opened or read.
+// Why a file could not be read.
+enum class ReadError {
+    None,
+    NotFound,    // no such file
+    NotRegular,  // a directory, device, FIFO or socket
+    Unreadable,  // no permission, or the system failed to read it
+    TooLarge,    // beyond the memory budget
+    Declined,    // its first bytes were not what the caller reads
+};
+
+struct FileRead {
+    std::string bytes;  // what was read (all of it when `error` is None)
+    ReadError error = ReadError::None;
+    std::uint64_t size = 0;  // the file's size when it was opened
+    bool ok() const { return error == ReadError::None; }
+};
+
+// Half of the physical memory: what one load may use.
+std::uint64_t memoryBudget();
+
+// Reads a regular file whole with read(2) into an owned buffer; other kinds
+// of file are refused before a byte is read (a FIFO does not block). The
+// buffer grows with what is read, so a file that shrinks or grows meanwhile
+// gives the bytes that were there. Refused beyond `limit` bytes. When given,
+// `accept` sees the first line (or the first 64 KiB) and may decline the rest.
+FileRead readRegularFile(const std::string& path, std::uint64_t limit = memoryBudget(),
+                         const std::function<bool(std::string_view)>& accept = {});
+
+// The whole file as bytes, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
-// The bytes of a file for reading once: mapped into memory where the system
-// allows (no copy of a large file), else read.
-class FileBytes {
-public:
-    // Nothing when the file cannot be opened or read.
-    static std::optional<FileBytes> open(const std::string& path);
-    FileBytes(FileBytes&& other) noexcept;
-    FileBytes& operator=(FileBytes&&) = delete;
-    FileBytes(const FileBytes&) = delete;
-    ~FileBytes();
-    std::string_view view() const { return view_; }
-
-private:
-    FileBytes() = default;
-    std::string copy_;
-    void* mapped_ = nullptr;
-    std::size_t mappedSize_ = 0;
-    std::string_view view_;
-};
+// "about N GB" (one decimal below 10 GB) for messages.
+std::string gigabytesText(std::uint64_t bytes);
 
 // Windows-1252 <-> UTF-8 at the edges of the program (JSON, Qt strings).
 std::string cp1252ToUtf8(std::string_view bytes);
 // Characters without a Windows-1252 byte become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
+
+// Whether the bytes are well-formed UTF-8.
+bool isValidUtf8(std::string_view bytes);
+// Control characters (CR, LF, tab, ...) turned into blanks, for a name that
+// goes into one line of a file.
+std::string oneLine(std::string_view text);
 
 // The file name without its directory (either slash counts).
 std::string_view fileNameOf(std::string_view path);

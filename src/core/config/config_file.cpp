@@ -189,17 +189,32 @@ bool replaceConfig(const std::string& programDir, std::string_view bytes) {
     return ok;
 }
 
-EnsureResult ensureConfigFile(const std::string& programDir) {
+EnsureResult ensureConfigFile(const std::string& programDir, std::string* keptAs) {
+    const std::string path = configPath(programDir);
+    std::error_code ec;
     if (const auto bytes = readConfig(programDir)) {
         LineCursor lines(*bytes);
         std::string_view first;
         if (lines.next(first) && containsNoCase(first, kConfigBannerWords))
             return EnsureResult::Present;
+        // Not ours, but perhaps the user's models in another form: kept aside.
+        if (!bytes->empty()) {
+            std::string kept = path + ".bad";
+            for (int n = 2; fs::exists(fs::symlink_status(kept, ec)); ++n) kept = path + ".bad." + std::to_string(n);
+            if (std::rename(path.c_str(), kept.c_str()) != 0) return EnsureResult::Failed;
+            if (keptAs) *keptAs = kept;
+        }
+    } else if (fs::exists(fs::symlink_status(path, ec)) && !fs::is_regular_file(path, ec)) {
+        return EnsureResult::Failed;  // a folder or the like: left alone
     }
-    std::error_code ec;
     fs::create_directories(programDir, ec);
     return replaceConfig(programDir, defaultConfigText()) ? EnsureResult::Written
                                                           : EnsureResult::Failed;
+}
+
+Message keptConfigMessage(const std::string& keptAs) {
+    return Message{"Warning", "config.ini was not a configuration file of this program. It was kept as \"" +
+                                  std::string(fileNameOf(keptAs)) + "\" and a new config.ini was written."};
 }
 
 }  // namespace quellon

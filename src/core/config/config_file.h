@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/status.h"
+
 #include "core/common/version.h"
 
 namespace quellon {
@@ -25,8 +27,12 @@ std::string defaultConfigText();
 enum class EnsureResult { Present, Written, Failed };
 
 // Start-up: keeps a config.ini whose first line carries the banner words (any
-// case); writes the default file over a missing or foreign one.
-EnsureResult ensureConfigFile(const std::string& programDir);
+// case); writes the default file over a missing or foreign one. A foreign
+// file with content is first renamed to "config.ini.bad" (or
+// "config.ini.bad.2", ...), and that name is put in `keptAs`.
+EnsureResult ensureConfigFile(const std::string& programDir, std::string* keptAs = nullptr);
+// The warning that tells where a foreign config.ini was kept.
+Message keptConfigMessage(const std::string& keptAs);
 
 // The bytes of config.ini; nothing when it cannot be read.
 std::optional<std::string> readConfig(const std::string& programDir);

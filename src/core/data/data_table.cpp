@@ -118,4 +118,19 @@ void DataTable::reserveRows(std::size_t n) {
     }
 }
 
+std::size_t DataTable::bytesPerRow() const {
+    std::size_t n = 0;
+    for (const Column& col : columns_)
+        n += col.type == CellType::Text ? sizeof(std::string) : sizeof(std::int32_t);
+    return n;
+}
+
+std::size_t DataTable::memoryBytes() const {
+    std::size_t n = 0;
+    for (const Column& col : columns_)
+        n += col.ints.capacity() * sizeof(std::int32_t) + col.values.capacity() * sizeof(float) +
+             col.texts.capacity() * sizeof(std::string);
+    return n;
+}
+
 }  // namespace quellon

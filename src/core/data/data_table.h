@@ -55,6 +55,10 @@ public:
     void insertRows(int row, int n);
     void deleteRows(int row, int n);
     void reserveRows(std::size_t n);
+    // Bytes one row takes in the columns (text cells counted without their text).
+    std::size_t bytesPerRow() const;
+    // Bytes the columns hold now, reserved room included.
+    std::size_t memoryBytes() const;
 
     // For readers that fill columns directly: after pushing one cell onto
     // every column, commit the row.

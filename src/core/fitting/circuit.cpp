@@ -175,6 +175,11 @@ FormulaCheck checkFormula(std::string_view formula) {
         out.message = warning("Bad number of brackets.");
         return out;
     }
+    // A formula without an element ("", "()") has nothing to fit.
+    if (elements == 0) {
+        out.message = warning("Bad format of formula.");
+        return out;
+    }
     // Second pass: one element per name, a name being a letter and its suffix.
     std::size_t start = std::string_view::npos;
     for (std::size_t i = 0; i <= formula.size(); ++i) {

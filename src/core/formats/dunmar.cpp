@@ -193,7 +193,7 @@ bool writeDunmar(const DataSet& source, const std::string& out, const DateTime& 
     file.writeLine(formatC("File saved %04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
                            now.minute, now.second));
     file.writeLine("");
-    file.writeLine("Filename " + source.path);
+    file.writeLine("Filename " + oneLine(source.path));
     file.writeLine("User:\t" + h.idSign);
     file.writeLine("Sample:\t" + h.material);
     file.writeLine("Environment:\t" + h.environment);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/common/atomic_file.h"
 #include "core/common/number.h"
 #include "core/data/family.h"
 #include "core/formats/dunmar.h"
@@ -69,6 +70,7 @@ ExportResult exportDataSet(int targetFamily, const DataSet& source, const std::s
                            const DateTime& now) {
     const ExportCommand& cmd = exportCommand(targetFamily);
     if (auto refusal = exportRefusal(targetFamily, source)) return {false, *refusal};
+    if (writeRefusal(out) == WriteError::ReadOnly) return {false, {std::string(cmd.messageTitle), kReadOnlyText}};
     if (!cmd.write(source, out, now))
         return {false, {std::string(cmd.messageTitle), formatC("Cannot write file %s.", out.c_str())}};
     return {true, {std::string(cmd.messageTitle), "Data exported."}};

@@ -100,7 +100,7 @@ bool writeKelmod(const DataSet& source, const std::string& out, const DateTime& 
     AtomicFileWriter file(out);
     if (!file.isOpen()) return false;
     for (std::string_view line : {";0;", "1.0;1.0;1.0;", ";"}) file.writeLine(line);
-    file.writeLine("Data exported from " + source.path);
+    file.writeLine("Data exported from " + oneLine(source.path));
     file.writeLine("0;1;1;1");
     file.writeLine("1.0;0.0");
     file.writeLine("No;Time;Frequency[Hz];ReZ[Ohm];ImZ[Ohm];ReZ[Ohm*cm2];ImZ[Ohm*cm2];STATUS");

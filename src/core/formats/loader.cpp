@@ -1,6 +1,8 @@
 #include "core/formats/loader.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "core/common/text.h"
 #include "core/data/family.h"
@@ -13,6 +15,14 @@ namespace {
 
 const Message kBadFormat{"Error!", "Bad file format."};
 const Message kNoFile{"Error!", "File does not exist."};
+const Message kUnreadable{"Error!", "Can't read from file."};
+
+Message tooLarge(std::uint64_t needed) {
+    return Message{"Error!", "The file is too large to open: " + gigabytesText(needed) + " would be needed."};
+}
+
+// Rows are checked against the budget this often while they are read.
+constexpr int kBudgetCheckRows = 1 << 16;
 
 void appendHeadLine(std::string& head, std::string_view line) {
     if (head.size() >= kHeadTextMax) return;
@@ -23,17 +33,30 @@ void appendHeadLine(std::string& head, std::string_view line) {
 
 }  // namespace
 
-ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress) {
-    std::optional<FileBytes> bytes = FileBytes::open(path);
-    if (!bytes) {
-        ReadResult result;
-        result.message = kNoFile;
-        return result;
+ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress, std::uint64_t budget) {
+    ReadResult result;
+    const FamilyFormat& format = familyFormat(family);
+    // The first line decides before the rest of the file is read.
+    FileRead read = readRegularFile(path, budget, [&](std::string_view first) {
+        return format.signature && format.signature(first);
+    });
+    switch (read.error) {
+        case ReadError::None: break;
+        case ReadError::NotFound: result.message = kNoFile; return result;
+        case ReadError::NotRegular:
+            result.message = Message{"Error!", "\"" + path + "\" is not a regular file."};
+            return result;
+        case ReadError::Unreadable: result.message = kUnreadable; return result;
+        case ReadError::TooLarge: result.message = tooLarge(read.size); return result;
+        case ReadError::Declined: result.message = kBadFormat; return result;
     }
-    return readDataBytes(bytes->view(), path, family, progress);
+    return readDataBytes(read.bytes, path, family, progress, budget);
 }
 
-ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family, ProgressSink* progress) {
+namespace {
+
+ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& path, int family, ProgressSink* progress,
+                                  std::uint64_t budget) {
     ReadResult result;
     const FamilyFormat& format = familyFormat(family);
     if (!format.signature) {
@@ -94,20 +117,30 @@ ReadResult readDataBytes(std::string_view bytes, const std::string& path, int fa
     }
     parseHeadData(family, data->headText, data->head);
 
-    // Data lines. Reserve from the length of the first lines so that a large
-    // file is not copied while its columns grow.
+    // Data lines. Room for as many rows as the text has line ends, so that a
+    // large file is not copied while its columns grow; refused beyond the budget.
     const std::size_t bodyStart = cursor.position();
     const std::size_t remaining = bytes.size() - bodyStart;
+    const std::size_t rowBytes = std::max<std::size_t>(1, data->table.bytesPerRow());
     {
-        LineCursor probe(bytes.substr(bodyStart));
-        std::string_view l;
-        std::size_t sampled = 0, count = 0;
-        while (count < 16 && probe.next(l)) sampled += l.size() + 2, ++count;
-        if (count > 0) data->table.reserveRows(remaining / std::max<std::size_t>(16, sampled / count) + 1);
+        std::size_t lineEnds = 0;
+        const char* p = bytes.data() + bodyStart;
+        const char* end = bytes.data() + bytes.size();
+        while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
+            ++lineEnds;
+            ++p;
+        }
+        const std::uint64_t needed = static_cast<std::uint64_t>(lineEnds + 1) * rowBytes + bytes.size();
+        if (needed > budget) {
+            result.message = tooLarge(needed);
+            return result;
+        }
+        data->table.reserveRows(lineEnds + 1);
     }
     const std::size_t step = std::max<std::size_t>(1, remaining / 100);
     std::size_t consumed = 0;
     std::size_t threshold = step;
+    int sinceCheck = 0;
     if (progress) progress->progress(0.0);
     while (cursor.next(line)) {
         consumed += line.size() + 2;
@@ -116,9 +149,31 @@ ReadResult readDataBytes(std::string_view bytes, const std::string& path, int fa
             while (threshold <= consumed) threshold += step;
         }
         reader->readRow(data->table, line);
+        if (++sinceCheck == kBudgetCheckRows) {
+            sinceCheck = 0;
+            const std::uint64_t used = data->table.memoryBytes() + bytes.size();
+            if (used > budget) {
+                const double done = std::max(1.0, static_cast<double>(cursor.position() - bodyStart));
+                result.message = tooLarge(static_cast<std::uint64_t>(static_cast<double>(used) * remaining / done));
+                return result;
+            }
+        }
     }
     result.data = std::move(data);
     return result;
+}
+
+}  // namespace
+
+ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family, ProgressSink* progress,
+                         std::uint64_t budget) {
+    try {
+        return readDataBytesUnguarded(bytes, path, family, progress, budget);
+    } catch (const std::bad_alloc&) {
+        ReadResult result;
+        result.message = tooLarge(bytes.size() * 2);
+        return result;
+    }
 }
 
 LoadResult loadFile(Workspace& workspace, const std::string& path, int family, ProgressSink* progress) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/common/status.h"
+#include "core/common/text.h"
 #include "core/data/data_set.h"
 #include "core/data/workspace.h"
 
@@ -22,10 +23,13 @@ struct ReadResult {
 };
 
 // Reads a file of the given family into a new data set (no slot involved).
-ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress = nullptr);
+// Only regular files are read; the first line is checked before the rest is
+// read; the file and its table together may take at most `budget` bytes.
+ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress = nullptr,
+                        std::uint64_t budget = memoryBudget());
 // The same for the bytes of a file already in memory.
 ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family,
-                         ProgressSink* progress = nullptr);
+                         ProgressSink* progress = nullptr, std::uint64_t budget = memoryBudget());
 
 struct LoadResult {
     int status = 0;  // 1 loaded, 0 refused

@@ -40,6 +40,7 @@ SaveResult saveFile(const DataSet& data, const std::string& sourcePath, const st
     if (!layout.copyHeader || !layout.appendRow) return {false, cannotWrite};
 
     AtomicFileWriter out(isSameFile(sourcePath, targetPath) ? sourcePath : targetPath);
+    if (out.error() == WriteError::ReadOnly) return {false, Message{"Error.", kReadOnlyText}};
     if (!out.isOpen()) return {false, cannotWrite};
     LineCursor cursor(*source);
     if (!layout.copyHeader(cursor, data, out))

@@ -169,7 +169,7 @@ void writeExportHeader(AtomicFileWriter& file, std::string_view identification,
     file.writeLine("1 *");
     file.writeLine(line4);
     file.writeLine("0 *");
-    file.writeLine("Data from " + std::string(fileNameOf(source.path)));
+    file.writeLine("Data from " + oneLine(fileNameOf(source.path)));
     file.writeLine(formatC("%d 0", source.table.rowCount()));
 }
 

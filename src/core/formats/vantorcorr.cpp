@@ -281,7 +281,7 @@ std::vector<std::string> vantorCorrExportHeader(const DataSet& source, const Dat
         {"  temperature", "20.000000"},
     };
     for (const auto& [label, value] : notes) h.push_back(padded(label, value));
-    h.push_back(padded("  notes", "Data exported from " + source.path));
+    h.push_back(padded("  notes", "Data exported from " + oneLine(source.path)));
     for (int i = 0; i < 4; ++i) h.emplace_back("");
     h.emplace_back(kVantorCorrColumnHead);
     return h;

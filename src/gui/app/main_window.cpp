@@ -1,5 +1,7 @@
 #include "gui/app/main_window.h"
 
+#include <new>
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <QComboBox>
@@ -41,6 +43,10 @@
 namespace quellon::gui {
 
 namespace {
+
+// Running out of memory in a command: told, and the open files kept.
+const Message kNoMemory{"Error!", "Not enough memory for this operation. Nothing was changed."};
+
 
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -359,7 +365,12 @@ void MainWindow::openFile(int family) {
     LoadResult result;
     {
         ProgressWindowSink progress(this, fromPath(fileNameOf(toPath(path))));
-        result = loadFile(workspace_, toPath(path), family, &progress);
+        try {
+            result = loadFile(workspace_, toPath(path), family, &progress);
+        } catch (const std::bad_alloc&) {
+            result = LoadResult{};
+            result.message = kNoMemory;
+        }
     }
     if (result.message) prompts_.message(*result.message);
     if (result.status == 1) showOpenedSlot(result.slot);
@@ -466,7 +477,11 @@ void MainWindow::exportTo(int targetFamily) {
     ExportResult result;
     {
         const WaitCursor wait;
-        result = exportDataSet(targetFamily, *data, toPath(path), currentDateTime());
+        try {
+            result = exportDataSet(targetFamily, *data, toPath(path), currentDateTime());
+        } catch (const std::bad_alloc&) {
+            result = {false, kNoMemory};
+        }
     }
     prompts_.message(result.message);
 }
@@ -477,7 +492,11 @@ void MainWindow::saveTo(const std::string& target) {
     SaveResult result;
     {
         const WaitCursor wait;
-        result = saveFile(*data, data->path, target);
+        try {
+            result = saveFile(*data, data->path, target);
+        } catch (const std::bad_alloc&) {
+            result = {false, kNoMemory};
+        }
     }
     if (result.message) prompts_.message(*result.message);
 }
