@@ -517,7 +517,6 @@ void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 void MainWindow::Export_data_to_file() {}
 void MainWindow::Corrosion_parameters() {}
 void MainWindow::Coulometry() {}
-void MainWindow::Cyclic_charge() {}
 void MainWindow::Mean_value() {}
 void MainWindow::Math_summary_report() {}
 
