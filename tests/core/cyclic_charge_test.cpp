@@ -233,8 +233,12 @@ TEST(CyclicCharge, Fixtures) {
 TEST(CyclicCharge, AxesAndZoom) {
     EXPECT_EQ(cyclicYRange({0.5, 2.0}), (AxisRange{0.0, 2.0 * 1.1}));
     EXPECT_EQ(cyclicYRange({-3.0, -1.0}), (AxisRange{-3.0 * 1.1, 0.0}));
-    for (AxisRange stays : {AxisRange{-1.0, 2.0}, AxisRange{0.0, 2.0}, AxisRange{-1.0, 0.0}})
+    EXPECT_EQ(cyclicYRange({0.0, 2.0}), (AxisRange{0.0, 2.0 * 1.1})) << "a cycle at 0";
+    EXPECT_EQ(cyclicYRange({-1.0, 0.0}), (AxisRange{-1.0 * 1.1, 0.0}));
+    for (AxisRange stays : {AxisRange{-1.0, 2.0}, AxisRange{0.0, 0.0}})
         EXPECT_EQ(cyclicYRange(stays), stays);
+
+    EXPECT_EQ(cyclicXRange({1.0, 7.0}), (AxisRange{0.5, 7.5}));
 
     const CyclicView view{{0.0, 10.0}, {-1.0, 1.0}};
     const CyclicView in = cyclicZoomIn(view, {8.0, 0.5, 2.0, -0.5});

@@ -89,10 +89,12 @@ class CyclicChargeTest : public QObject {
         QCOMPARE(g.curveStyle(plot).marker, Marker::Disc);
         QVERIFY(g.curveStyle(plot).line);
         QCOMPARE(g.axisTitle(GraphAxis::X), QString("cycle"));
+        // Cycles 1 to 3 with half a cycle of room on each side.
+        QVERIFY(near(g.range(GraphAxis::X).lo, 0.5) && near(g.range(GraphAxis::X).hi, 3.5));
 
         // Per type: the values, the Y title, and the Y range fixed from the
-        // autoscaled one (from 0 when all values are positive; as it is when
-        // the values reach 0).
+        // autoscaled one: from 0 with a tenth more room when the values have
+        // one sign (or are 0).
         struct Case {
             int index;
             std::vector<double> y;
@@ -101,8 +103,8 @@ class CyclicChargeTest : public QObject {
         const Case cases[] = {
             {0, {1.0, 1.2, 0.9}, 0.0, 1.32},
             {1, {1.0 / 3, 0.4, 0.3}, 0.0, 0.44},
-            {2, {-0.8, -0.9, 0.0}, -0.9, 0.0},
-            {4, {0.8, 0.75, 0.0}, 0.0, 0.8},
+            {2, {-0.8, -0.9, 0.0}, -0.99, 0.0},
+            {4, {0.8, 0.75, 0.0}, 0.0, 0.88},
         };
         for (const Case& c : cases) {
             type->setCurrentIndex(c.index);

@@ -219,10 +219,14 @@ CyclicChargeDraw cyclicChargeDraw(const CyclicChargeData& data, int sequenceChoi
 // ------------------------------------------------------------------ axes
 
 AxisRange cyclicYRange(AxisRange a) {
-    if (a.lo > 0.0 && a.hi > 0.0) return {0.0, a.hi * 1.1};
-    if (a.lo < 0.0 && a.hi < 0.0) return {a.lo * 1.1, 0.0};
+    // A range that only touches 0 counts as one-signed too: a cycle without
+    // discharge gives 0, and the other points must not end on the frame.
+    if (a.lo >= 0.0 && a.hi > 0.0) return {0.0, a.hi * 1.1};
+    if (a.lo < 0.0 && a.hi <= 0.0) return {a.lo * 1.1, 0.0};
     return a;
 }
+
+AxisRange cyclicXRange(AxisRange a) { return {a.lo - 0.5, a.hi + 0.5}; }
 
 namespace {
 AxisRange ordered(double a, double b) { return a <= b ? AxisRange{a, b} : AxisRange{b, a}; }

@@ -120,9 +120,15 @@ struct CyclicChargeDraw {
 };
 CyclicChargeDraw cyclicChargeDraw(const CyclicChargeData& data, int sequenceChoice, int type);
 
-// The Y range fixed after autoscaling to [low, high]: [0, 1.1 high] when both
-// are positive, [1.1 low, 0] when both are negative, otherwise unchanged.
+// The Y range fixed after autoscaling to [low, high]: [0, 1.1 high] when the
+// values are positive or 0, [1.1 low, 0] when they are negative or 0, otherwise
+// (both signs, or only 0) unchanged.
 AxisRange cyclicYRange(AxisRange autoscaled);
+
+// The X range fixed after autoscaling to the cycle numbers [low, high]: half a
+// cycle more on each side, so that the first and last points are not cut by
+// the frame.
+AxisRange cyclicXRange(AxisRange autoscaled);
 
 // The view and the zoom cursors 1 and 2.
 struct CyclicView {

@@ -144,6 +144,11 @@ void CyclicChargeWindow::scaleAxes() {
         const AxisRange y = cyclicYRange(graph_->range(GraphAxis::Y1));
         graph_->setRange(GraphAxis::Y1, y.lo, y.hi);
     }
+    if (seriesPlot_ && graph_->pointCount(seriesPlot_) > 0 &&
+        !graph_->isLogarithmic(GraphAxis::X)) {
+        const AxisRange x = cyclicXRange(graph_->range(GraphAxis::X));
+        graph_->setRange(GraphAxis::X, x.lo, x.hi);
+    }
     // The zoom cursors start inside the new view.
     const AxisRange x = graph_->range(GraphAxis::X), y = graph_->range(GraphAxis::Y1);
     graph_->setCursorPosition(1, x.lo + 0.25 * (x.hi - x.lo), y.lo + 0.25 * (y.hi - y.lo));

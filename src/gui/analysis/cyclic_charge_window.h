@@ -51,7 +51,8 @@ class CyclicChargeWindow : public QDialog {
 
   private:
     int plotType() const;
-    // The Y axis autoscaled, then fixed as the drawing rules say; X autoscaled.
+    // Both axes autoscaled to the series, then fixed: Y from 0 when the
+    // values have one sign, X half a cycle wider than the cycles.
     void scaleAxes();
     CursorPair cursors();
     void saveText();
