@@ -1,6 +1,7 @@
 // The graph window with a million-point curve: adding the curve (quantities,
 // drawing, rescaling), a replot, a cursor dragged across it, and zooming.
-// Runs offscreen; each of these should stay well below 0.3 s.
+// Runs offscreen; each of these should stay well below 0.3 s. Also the
+// cyclic-charge window redrawing the series of a million-row battery record.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

@@ -258,6 +258,12 @@ TEST(CyclicCharge, AxesAndZoom) {
     EXPECT_EQ(cyclicZoomOut(view, {5.0, -0.5, 5.0, 0.5}), view);
     EXPECT_EQ(cyclicZoomOut(view, {1.0, 0.2, 5.0, 0.2}), view);
     EXPECT_EQ(cyclicZoomOut(view, {1.0, 0.2, 1.0, 0.2}), view);
+    // A logarithmic axis never reaches 0.
+    const CyclicView logView{{1.0, 10.0}, {1.0, 100.0}};
+    const CursorPair wide{5.0, 50.0, 9.0, 90.0};
+    EXPECT_EQ(cyclicZoomOut(logView, wide, true, false), logView);
+    EXPECT_EQ(cyclicZoomOut(logView, wide, false, true), logView);
+    EXPECT_NE(cyclicZoomOut(logView, {1.5, 50.0, 9.0, 90.0}, true, false), logView);
 }
 
 TEST(CyclicCharge, ReportTextAndFile) {

@@ -248,10 +248,10 @@ CyclicView cyclicZoomIn(const CyclicView& view, const CursorPair& c) {
     return {x, y};
 }
 
-CyclicView cyclicZoomOut(const CyclicView& view, const CursorPair& c) {
+CyclicView cyclicZoomOut(const CyclicView& view, const CursorPair& c, bool logX, bool logY) {
     const std::optional<AxisRange> x = zoomOutAxis(view.x, c.x1, c.x2);
     const std::optional<AxisRange> y = zoomOutAxis(view.y, c.y1, c.y2);
-    if (!x || !y) return view;
+    if (!x || !y || (logX && x->lo <= 0.0) || (logY && y->lo <= 0.0)) return view;
     return {*x, *y};
 }
 

@@ -143,8 +143,10 @@ CyclicView cyclicZoomIn(const CyclicView& view, const CursorPair& cursors);
 // Zoom out so that the current view maps onto the cursor rectangle of the new
 // one: per axis with range [a, b] and cursor span [c, d], width
 // w = (b - a)^2 / (d - c) from low = a - w (c - a) / (b - a). Unchanged when
-// either span is empty (the cursors stand on one line).
-CyclicView cyclicZoomOut(const CyclicView& view, const CursorPair& cursors);
+// either span is empty (the cursors stand on one line), or when an axis
+// mapped logarithmically would reach 0 or below.
+CyclicView cyclicZoomOut(const CyclicView& view, const CursorPair& cursors, bool logX = false,
+                         bool logY = false);
 
 // Where the text report is proposed: the directory of `pathText` and its file
 // name cut at the first "." followed by "_cyclic_charge.txt".

@@ -194,7 +194,8 @@ void CyclicChargeWindow::Cyclic_charge_zoom_plus() {
 
 void CyclicChargeWindow::Cyclic_charge_zoom_minus() {
     const CyclicView view{graph_->range(GraphAxis::X), graph_->range(GraphAxis::Y1)};
-    const CyclicView zoomed = cyclicZoomOut(view, cursors());
+    const CyclicView zoomed = cyclicZoomOut(view, cursors(), graph_->isLogarithmic(GraphAxis::X),
+                                            graph_->isLogarithmic(GraphAxis::Y1));
     if (zoomed == view) return;
     graph_->setRange(GraphAxis::X, zoomed.x.lo, zoomed.x.hi);
     graph_->setRange(GraphAxis::Y1, zoomed.y.lo, zoomed.y.hi);
