@@ -1,6 +1,7 @@
 // The graph window with a million-point curve: adding the curve (quantities,
 // drawing, rescaling), a replot, a cursor dragged across it, and zooming.
-// Runs offscreen; each of these should stay well below 0.3 s.
+// Runs offscreen; each of these should stay well below 0.3 s. Also the
+// cyclic-charge window redrawing the series of a million-row battery record.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "core/data/family.h"
+#include "gui/analysis/cyclic_charge_window.h"
 #include "gui/app/main_window.h"
 #include "gui/services/scripted_prompts.h"
 #include "gui/view/graph_window.h"
@@ -142,10 +144,42 @@ void BM_Zoom1M(benchmark::State& state) {
     f.removeAll();
 }
 
+// The cyclic-charge window on a million-row battery record (1000 cycles):
+// a change of plot type recomputes the series from the rows and redraws.
+std::unique_ptr<DataSet> batteryRecord() {
+    auto d = std::make_unique<DataSet>();
+    d->family = FILE_VANTOR0961;
+    d->path = "/bench/cell.txt";
+    for (int c = 1; c <= 23; ++c)
+        d->table.addColumn(c == 4 ? std::string("cycle") : std::to_string(c),
+                           c == 1 || c == 2   ? CellType::Text
+                           : c >= 3 && c <= 6 ? CellType::Integer
+                                              : CellType::Value);
+    d->table.appendRows(kRows);
+    for (int r = 1; r <= kRows; ++r) {
+        const int k = (r - 1) % 1000;
+        d->table.setInt(r, 4, 1 + (r - 1) / 1000);
+        d->table.setValue(r, 10, static_cast<float>(k < 500 ? 0.004 * k : 2.0 - 0.0078 * (k - 500)));
+    }
+    return d;
+}
+
+void BM_CyclicChargeRedraw1M(benchmark::State& state) {
+    ScriptedPrompts prompts;
+    GraphSettings settings;
+    CyclicChargeWindow* window = CyclicChargeWindow::open(*batteryRecord(), settings, prompts);
+    auto* type = window->findChild<QComboBox*>("PLOT_TYPE");
+    int i = 0;
+    for (auto _ : state) type->setCurrentIndex(i++ % 2 ? 0 : 4);  // charge, ratio, ...
+    state.counters["points"] = window->graph().pointCount(window->seriesPlot());
+    delete window;
+}
+
 BENCHMARK(BM_AddPlot1M)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Replot1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragCursor1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zoom1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CyclicChargeRedraw1M)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -171,6 +171,8 @@ class MainWindow : public QMainWindow {
     Workspace workspace_;
     std::string programDir_;
     GraphState graphState_;
+    // The cyclic-charge graph's settings, kept for the run.
+    GraphSettings cyclicChargeSettings_;
     std::unique_ptr<QtPrompts> ownPrompts_;
     Prompts& prompts_;
 
