@@ -94,7 +94,6 @@ ExportMacroBlock exportMacroBlock(const ExportMacro& macro, int family) {
             std::string_view line =
                 std::string_view(macro.header)
                     .substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             b.header.emplace_back(line);
             if (nl == std::string::npos) break;
             from = nl + 1;
