@@ -170,6 +170,8 @@ class ExportTest : public QObject {
         save->findChild<QPushButton*>("SAVE")->click();
         QVERIFY(!w->saveListDialog() || !w->saveListDialog()->isVisible());
         QCOMPARE(combo(w, "SELECT_MACRO")->currentText(), QString("Cycle two"));
+        QCOMPARE(line(w, "FILE")->text(), home_->filePath("out.txt"));  // kept for the saved list
+        QVERIFY(button(w, "EXPORT")->isEnabled());
         QVERIFY(button(w, "DELETE")->isEnabled());
         QVERIFY(!button(w, "SAVE")->isEnabled());
         QVERIFY(!button(w, "ADD")->isEnabled());

@@ -339,7 +339,10 @@ bool ExportWindow::saveWorkingList(const QString& name) {
     const int entry = static_cast<int>(session_.saved().size());
     selectMacro_->addItem(name, entry);
     selectMacro_->setCurrentIndex(selectMacro_->count() - 1);
+    // The list just built is shown as saved; the file chosen for it stays.
+    const QString file = file_->text();
     Export_data_select_macro();
+    if (!isZViewHeader(session_.saved().back().header)) file_->setText(file);
     return true;
 }
 
