@@ -29,5 +29,6 @@ void addFitCommands(CLI::App& app, int& exitCode);
 void addAnalysisCommands(CLI::App& app, int& exitCode);
 void addViewCommands(CLI::App& app, int& exitCode);
 void addBatteryCommands(CLI::App& app, int& exitCode);
+void addExportCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     quellon::cli::addAnalysisCommands(app, exitCode);
     quellon::cli::addViewCommands(app, exitCode);
     quellon::cli::addBatteryCommands(app, exitCode);
+    quellon::cli::addExportCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -23,14 +23,18 @@ std::string separatorField(std::string_view sep) {
     return "\"" + std::string(sep) + "\"";
 }
 
-std::string separatorFromField(std::string_view field) {
-    if (field == "1") return " ";
-    if (field == "2") return "\t";
-    if (field == "3") return ";";
-    if (field == "4") return ",";
+// The separator of a name line's third field: a code 1 to 4, or any text in
+// double quotes. Nothing for anything else.
+std::optional<std::string> separatorFromField(std::string_view field) {
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
         return std::string(field.substr(1, field.size() - 2));
-    return std::string(field);
+    switch (parseIntPrefix(field)) {
+        case 1: return " ";
+        case 2: return "\t";
+        case 3: return ";";
+        case 4: return ",";
+        default: return std::nullopt;
+    }
 }
 
 // The text between the first and the last double quote of a line.
@@ -200,8 +204,11 @@ std::vector<ExportMacroBlock> parseExportMacros(std::string_view configBytes) {
         const std::size_t first = nameLine.find(';');
         const std::size_t second =
             first == std::string_view::npos ? first : nameLine.find(';', first + 1);
-        if (second != std::string_view::npos)
-            m.separator = separatorFromField(nameLine.substr(second + 1));
+        const auto separator = second == std::string_view::npos
+                                   ? std::nullopt
+                                   : separatorFromField(nameLine.substr(second + 1));
+        m.separator = separator.value_or(std::string());
+        m.separatorKnown = separator.has_value();
         std::size_t i = 1;
         for (; i < block.size() && !containsNoCase(block[i], "Begin header"); ++i) {
             int v[3] = {0, 0, 0};

@@ -32,6 +32,9 @@ struct ExportMacroBlock {
     std::string separator;                    // the separator bytes themselves
     std::vector<std::array<int, 3>> columns;  // the three integers of each column line
     std::vector<std::string> header;          // header lines
+    // False when the separator field is neither in quotes nor a code 1 to 4
+    // (the block is then of no use); the separator is then empty.
+    bool separatorKnown = true;
     bool operator==(const ExportMacroBlock&) const = default;
 };
 

@@ -242,6 +242,12 @@ std::vector<float> Get_quantity_values(const DataSet& data, int code) {
     return readColumn(data, Get_code_column(code));
 }
 
+std::string Export_quantity_name(int code) {
+    if (code == 218) return "ImZx [Ohm*cm2]";
+    if (code > 218 && code <= 233) return kImpedanceNames[code - 218];
+    return {};
+}
+
 std::pair<std::string, std::string> Split_minus_label(const std::string& label) {
     const std::string cut = label.substr(0, std::min<std::size_t>(label.size(), 63));
     if (!cut.empty() && cut[0] == '-') return {cut.substr(1), cut};

@@ -30,6 +30,10 @@ std::vector<float> Get_quantity_values(const DataSet& data, int code);
 // and the frequency f. False when the code is not an impedance code.
 bool Impedance_quantity(int code, float R, float X, float f, float& out);
 
+// Name of an impedance quantity of the column export (218 "ImZx [Ohm*cm2]"
+// to 233 "Q [ ]"); empty for any other code.
+std::string Export_quantity_name(int code);
+
 // Plain and minus names of an imaginary column's label.
 std::pair<std::string, std::string> Split_minus_label(const std::string& label);
 

@@ -533,7 +533,6 @@ void MainWindow::Export_to_IMP99() { exportTo(FILE_IMP99); }
 void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // Commands whose windows are not part of this build yet.
-void MainWindow::Export_data_to_file() {}
 void MainWindow::Mean_value() {}
 void MainWindow::Math_summary_report() {}
 
