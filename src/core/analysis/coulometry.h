@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/analysis/tafel_analysis.h"
+#include "core/common/report_default.h"
 #include "core/common/status.h"
 #include "core/data/data_set.h"
 
@@ -138,9 +139,6 @@ std::optional<Message> writeCoulometryReport(const std::string& path, const Coul
 // Proposed report file: the data file's directory and its name cut at the
 // last "." followed by "_coulometry" + extension ("coulometry" + extension
 // when there is no name).
-struct ReportDefault {
-    std::string directory, name;
-};
 ReportDefault coulometryReportDefault(const std::string& path, const std::string& extension);
 
 }  // namespace quellon

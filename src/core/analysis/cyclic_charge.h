@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/common/report_default.h"
 #include "core/common/status.h"
 #include "core/data/data_set.h"
 #include "core/quantities/graph_state.h"
@@ -150,10 +151,6 @@ CyclicView cyclicZoomOut(const CyclicView& view, const CursorPair& cursors, bool
 
 // Where the text report is proposed: the directory of `pathText` and its file
 // name cut at the first "." followed by "_cyclic_charge.txt".
-struct ReportDefault {
-    std::string directory;  // with its trailing separator, empty for none
-    std::string name;
-};
 ReportDefault cyclicChargeReportDefault(std::string_view pathText);
 
 // The text report of the plotted points (CR LF line ends): title, count,
