@@ -23,5 +23,6 @@ void addFileCommands(CLI::App& app, int& exitCode);
 void addFitCommands(CLI::App& app, int& exitCode);
 void addAnalysisCommands(CLI::App& app, int& exitCode);
 void addViewCommands(CLI::App& app, int& exitCode);
+void addStatsCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli
