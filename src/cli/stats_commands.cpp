@@ -96,7 +96,7 @@ int runMean(const MeanOptions& o) {
             return refuse(Message{"Error.", "No mean value macro \"" + *o.macro +
                                                 "\" for this file type in config.ini."});
         }
-        m = *list.slots()[static_cast<std::size_t>(slot)];
+        m = *list.held()[static_cast<std::size_t>(slot)];
     } else {
         m.name = "command line";
         m.family = data.family;
@@ -170,7 +170,7 @@ int runSummary(const SummaryOptions& o) {
             return refuse(*failed);
 
     ordered_json reports = ordered_json::array();
-    for (const SummaryEntry& e : summary.slots()) {
+    for (const SummaryEntry& e : summary.entries()) {
         if (e.column == 0) continue;
         ordered_json entry;
         entry["file"] = e.path;

@@ -201,7 +201,7 @@ TEST(MeanValueMacros, ShippedMacrosAndRoundTrip) {
     MeanValueMacroList list(home.dir, FILE_VANTORCORR, kColumns);
     EXPECT_FALSE(list.load());
     ASSERT_EQ(list.used(), (std::vector<int>{0, 1, 2}));
-    const MeanValueMacro& g = *list.slots()[2];
+    const MeanValueMacro& g = *list.held()[2];
     EXPECT_EQ(g.name, "ASTM G69-12_30min");
     EXPECT_EQ(g.firstPoint, 1200.0);
     EXPECT_EQ(g.columnB, 4);
@@ -228,9 +228,9 @@ TEST(MeanValueMacros, ShippedMacrosAndRoundTrip) {
     again.load();
     const int slot = again.find("drift");
     ASSERT_EQ(slot, 3);
-    EXPECT_EQ(again.slots()[3]->firstPoint, 123.5);
-    EXPECT_EQ(again.slots()[3]->equation, "B*1000");
-    EXPECT_EQ(again.slots()[3]->family, FILE_VANTORCORR);
+    EXPECT_EQ(again.held()[3]->firstPoint, 123.5);
+    EXPECT_EQ(again.held()[3]->equation, "B*1000");
+    EXPECT_EQ(again.held()[3]->family, FILE_VANTORCORR);
 
     // Another family sees none of them.
     MeanValueMacroList pol(home.dir, FILE_POL99, {2, 3, 4, 5});
@@ -249,7 +249,7 @@ TEST(MeanValueMacros, NamesThatAreRefused) {
     MeanValueMacroList list(home.dir, FILE_VANTORCORR, kColumns);
     list.load();
     const std::string before = home.config();
-    MeanValueMacro m = *list.slots()[0];
+    MeanValueMacro m = *list.held()[0];
     struct Case {
         std::string name;
         Message message;
@@ -301,7 +301,7 @@ TEST(MeanValueMacros, OutOfRangeMacrosAreRefusedAndKept) {
     EXPECT_TRUE(list.refusedProblem("broken"));
 
     // Saving and deleting other macros keeps the refused block.
-    MeanValueMacro m = *list.slots()[1];
+    MeanValueMacro m = *list.held()[1];
     m.name = "new one";
     ASSERT_EQ(list.add(m).slot, 3);
     ASSERT_FALSE(list.remove(0));

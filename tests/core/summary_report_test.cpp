@@ -158,22 +158,22 @@ TEST(SummaryReport, SlotsColumnsAndRemoval) {
         EXPECT_EQ(s.add("/lab/r" + std::to_string(i) + ".txt", d).slot, i);
     }
     EXPECT_EQ(s.rowCount(), 3);
-    EXPECT_EQ(s.slots()[0].legend, "r0.txt");
-    EXPECT_EQ(s.slots()[0].lineColor, 0xFF0000u);
+    EXPECT_EQ(s.entries()[0].legend, "r0.txt");
+    EXPECT_EQ(s.entries()[0].lineColor, 0xFF0000u);
 
     // Removing the first renumbers the others to 1 and 2, whatever their slots.
     ASSERT_TRUE(s.removeColumn(1));
     EXPECT_EQ(s.count(), 2);
-    EXPECT_EQ(s.slots()[0].column, 0);
-    EXPECT_EQ(s.slots()[1].column, 1);
-    EXPECT_EQ(s.slots()[2].column, 2);
+    EXPECT_EQ(s.entries()[0].column, 0);
+    EXPECT_EQ(s.entries()[1].column, 1);
+    EXPECT_EQ(s.entries()[2].column, 2);
     EXPECT_EQ(s.slotOfColumn(2), 2);
     EXPECT_FALSE(s.removeColumn(3));
 
     // A new report takes the free slot and the next column.
     const SummaryReport::Added added = s.add("/lab/new.txt", withMean(5.0));
     EXPECT_EQ(added.slot, 0);
-    EXPECT_EQ(s.slots()[0].column, 3);
+    EXPECT_EQ(s.entries()[0].column, 3);
 
     while (!s.full()) s.add("/lab/more.txt", withMean(1.0));
     const SummaryReport::Added refused = s.add("/lab/17.txt", withMean(1.0));
@@ -193,7 +193,7 @@ TEST(SummaryReport, TextReport) {
     d.min = -0.5;
     d.max = -0.25;
     s.add("/lab/panel.1_mv_rep.txt", d);
-    s.slot(0).legend = "Panel 1";
+    s.entry(0).legend = "Panel 1";
     EXPECT_EQ(s.proposedPath("_sum_rep.txt", "summary_report.txt"),
               "/lab/panel.1_mv_rep_sum_rep.txt");
     const std::vector<std::string> expected = {

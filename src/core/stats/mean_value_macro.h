@@ -42,7 +42,7 @@ class MeanValueMacroList {
     // names them.
     std::optional<Message> load();
 
-    const std::array<std::optional<MeanValueMacro>, kSlots>& slots() const { return slots_; }
+    const std::array<std::optional<MeanValueMacro>, kSlots>& held() const { return slots_; }
     // Used slots in order.
     std::vector<int> used() const;
     int firstFree() const;  // -1 when all are used

@@ -60,8 +60,8 @@ class SummaryReport {
   public:
     int count() const { return count_; }
     bool full() const { return count_ >= kSummarySlots; }
-    const std::array<SummaryEntry, kSummarySlots>& slots() const { return slots_; }
-    SummaryEntry& slot(int i) { return slots_[static_cast<std::size_t>(i)]; }
+    const std::array<SummaryEntry, kSummarySlots>& entries() const { return slots_; }
+    SummaryEntry& entry(int i) { return slots_[static_cast<std::size_t>(i)]; }
 
     struct Added {
         int slot = -1;

@@ -518,8 +518,6 @@ void MainWindow::Export_data_to_file() {}
 void MainWindow::Corrosion_parameters() {}
 void MainWindow::Coulometry() {}
 void MainWindow::Cyclic_charge() {}
-void MainWindow::Mean_value() {}
-void MainWindow::Math_summary_report() {}
 
 // ---------------------------------------------------------------- panel
 
