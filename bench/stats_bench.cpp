@@ -12,6 +12,7 @@
 #include "core/data/data_set.h"
 #include "core/data/family.h"
 #include "core/stats/mean_value.h"
+#include "core/stats/x_equation.h"
 
 using namespace quellon;
 
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int kRows = 1000000;
 // 20 operators, brackets and a square root.
-constexpr const char* kEquation = "(A+B)*C-sqrt(A*A+B*B)/(C+1)+A-B*2+C/3-1.5*A+B-C*0.5+A/7";
+constexpr const char* kEquation = "(A+B)*C-sqrt(A*A+C*C)/(C+1)+A-B*2+C/3-1.5*A+B-C*0.5+A/7";
 
 int operators(const std::string& text) {
     return static_cast<int>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -66,6 +67,20 @@ void BM_MeanValueEquation20Ops1M(benchmark::State& state) {
     state.counters["samples"] = kRows;
 }
 BENCHMARK(BM_MeanValueEquation20Ops1M)->Unit(benchmark::kMillisecond);
+
+// The equation alone over the same samples.
+void BM_XEquation20Ops1M(benchmark::State& state) {
+    const Columns& d = columns();
+    const std::vector<double> a(d.a.begin(), d.a.end()), b(d.b.begin(), d.b.end()),
+        c(d.c.begin(), d.c.end());
+    std::vector<double> x(a.size());
+    const XProgram program(kEquation);
+    for (auto _ : state) {
+        if (program.evaluateAll(a, b, c, x)) state.SkipWithError("no result");
+        benchmark::DoNotOptimize(x.data());
+    }
+}
+BENCHMARK(BM_XEquation20Ops1M)->Unit(benchmark::kMillisecond);
 
 // Every 10th row sampled, through a data set's columns as the window reads them.
 void BM_MeanValueFromDataSet1M(benchmark::State& state) {

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(!d.values.empty(), "data without values");
     check(!d.xName.empty() && d.xName.size() <= 55, "X name out of bounds");
     for (double v : d.values) check(std::isfinite(v), "a value not finite");
-    for (double v : {d.mean, d.stdDev, d.min, d.max}) check(std::isfinite(v), "a statistic not finite");
+    for (double v : {d.mean, d.stdDev, d.min, d.max})
+        check(std::isfinite(v), "a statistic not finite");
 
     quellon::SummaryReport summary;
     for (int i = 0; i < 3; ++i) check(summary.add("/fuzz/report.txt", d).slot == i, "not added");

@@ -101,21 +101,31 @@ std::string meanValueExpression(const MeanValueSettings& s) {
     return std::string(xChoiceLabel(s.xChoice));
 }
 
-std::vector<std::size_t> sampleRows(std::span<const float> t, double firstPoint, double pointsTime,
-                                    int pointsNumber) {
-    std::vector<std::size_t> rows;
-    if (pointsNumber <= 0) return rows;
+namespace {
+
+// The sampling walk: `take(row)` for each row taken, in order.
+template <typename Take>
+void walkSamples(std::span<const float> t, double firstPoint, double pointsTime, int pointsNumber,
+                 Take take) {
+    if (pointsNumber <= 0) return;
     const std::size_t wanted = static_cast<std::size_t>(pointsNumber);
-    rows.reserve(std::min(wanted, t.size()));
     std::size_t k = 0;
     double next = firstPoint;
     for (std::size_t i = 0; i < t.size() && k < wanted; ++i) {
         if (next <= t[i]) {
-            rows.push_back(i);
+            take(i);
             ++k;
             next = firstPoint + static_cast<double>(k) * pointsTime;
         }
     }
+}
+
+}  // namespace
+
+std::vector<std::size_t> sampleRows(std::span<const float> t, double firstPoint, double pointsTime,
+                                    int pointsNumber) {
+    std::vector<std::size_t> rows;
+    walkSamples(t, firstPoint, pointsTime, pointsNumber, [&](std::size_t i) { rows.push_back(i); });
     return rows;
 }
 
@@ -168,18 +178,20 @@ MeanValueResult computeMeanValue(std::span<const float> t, std::span<const float
         return r;
     }
     const std::size_t n = std::min({t.size(), a.size(), b.size(), c.size()});
-    const std::vector<std::size_t> rows =
-        sampleRows(t.first(n), settings.firstPoint, settings.pointsTime, settings.pointsNumber);
-    const std::size_t k = rows.size();
-    if (k == 0) return r;
-    r.a.resize(k);
-    r.b.resize(k);
-    r.c.resize(k);
-    for (std::size_t i = 0; i < k; ++i) {
-        r.a[i] = a[rows[i]];
-        r.b[i] = b[rows[i]];
-        r.c[i] = c[rows[i]];
+    if (settings.pointsNumber > 0) {
+        const std::size_t room = std::min(n, static_cast<std::size_t>(settings.pointsNumber));
+        r.a.reserve(room);
+        r.b.reserve(room);
+        r.c.reserve(room);
     }
+    walkSamples(t.first(n), settings.firstPoint, settings.pointsTime, settings.pointsNumber,
+                [&](std::size_t i) {
+                    r.a.push_back(a[i]);
+                    r.b.push_back(b[i]);
+                    r.c.push_back(c[i]);
+                });
+    const std::size_t k = r.a.size();
+    if (k == 0) return r;
     r.x.resize(k);
     const XProgram program(meanValueExpression(settings));
     std::optional<Message> error = program.evaluateAll(r.a, r.b, r.c, r.x);
@@ -200,9 +212,9 @@ MeanValueResult computeMeanValue(std::span<const float> t, std::span<const float
     r.stdDev = s.stdDev;
     r.min = s.min;
     r.max = s.max;
-    r.y.assign(k, 0.0);
-    if (settings.yChoice == Y_CHOICE_DEVIATION)
-        for (std::size_t i = 0; i < k; ++i) r.y[i] = clampFinite(r.x[i] - r.mean);
+    r.y.reserve(k);
+    const bool deviation = settings.yChoice == Y_CHOICE_DEVIATION;
+    for (double v : r.x) r.y.push_back(deviation ? clampFinite(v - r.mean) : 0.0);
     return r;
 }
 

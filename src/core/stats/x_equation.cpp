@@ -297,7 +297,10 @@ std::optional<Message> XProgram::evaluateAll(std::span<const double> a, std::spa
     for (std::size_t start = 0; start < n; start += kBlock) {
         const std::size_t m = std::min(kBlock, n - start);
         int sp = -1;
-        auto level = [&](int k) { return stack.data() + static_cast<std::size_t>(k) * kBlock; };
+        // The bottom entry, the value of X, is computed in place.
+        auto level = [&](int k) {
+            return k == 0 ? x.data() + start : stack.data() + static_cast<std::size_t>(k) * kBlock;
+        };
         auto sourceOf = [&](const Op& op) -> const double* {
             switch (op.source) {
                 case Source::A:
@@ -354,7 +357,6 @@ std::optional<Message> XProgram::evaluateAll(std::span<const double> a, std::spa
                     return kXFormatError;
             }
         }
-        std::copy(level(0), level(0) + m, x.data() + start);
     }
     return std::nullopt;
 }
