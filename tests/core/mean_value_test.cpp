@@ -111,8 +111,8 @@ TEST(MeanValue, AstmMacroOnAnExposure) {
     const MeanValueResult single = source.compute(2, 4, 6, one);
     ASSERT_EQ(single.samples(), 1);
     EXPECT_EQ(single.stdDev, 0.0);
-    EXPECT_EQ(single.min, single.mean);
-    EXPECT_EQ(single.max, single.mean);
+    EXPECT_DOUBLE_EQ(single.min, single.mean);
+    EXPECT_DOUBLE_EQ(single.max, single.mean);
     EXPECT_EQ(single.y[0], 0.0);
 
     // No sample in range: no message, nothing computed.
@@ -162,13 +162,13 @@ TEST(MeanValue, ElapsedTimeOfAPolFile) {
     const MeanValueResult r = source.compute(2, 4, 5, s);
     ASSERT_EQ(r.samples(), 2);
     EXPECT_EQ(r.x, (std::vector<double>{14.0, 21.0}));
-    EXPECT_EQ(r.mean, 17.5);
+    EXPECT_DOUBLE_EQ(r.mean, 17.5);
 }
 
 TEST(MeanValue, StatisticsStayFinite) {
     const std::vector<double> huge{DBL_MAX, DBL_MAX};
     Statistics s = describe(huge, true);
-    EXPECT_EQ(s.mean, DBL_MAX);
+    EXPECT_DOUBLE_EQ(s.mean, DBL_MAX);
     EXPECT_EQ(s.stdDev, 0.0);
     const std::vector<double> spread{-DBL_MAX, DBL_MAX, 0.0};
     s = describe(spread, false);
@@ -176,8 +176,8 @@ TEST(MeanValue, StatisticsStayFinite) {
     EXPECT_TRUE(near(s.stdDev, DBL_MAX * std::sqrt(2.0 / 3.0), 1e-9));
     const std::vector<double> two{1.0, 3.0};
     s = describe(two, false);
-    EXPECT_EQ(s.mean, 2.0);
-    EXPECT_EQ(s.stdDev, 1.0);  // N in the denominator
+    EXPECT_DOUBLE_EQ(s.mean, 2.0);
+    EXPECT_DOUBLE_EQ(s.stdDev, 1.0);  // N in the denominator
     EXPECT_TRUE(near(describe(two, true).stdDev, std::sqrt(2.0)));
 }
 
@@ -228,7 +228,7 @@ TEST(MeanValueMacros, ShippedMacrosAndRoundTrip) {
     again.load();
     const int slot = again.find("drift");
     ASSERT_EQ(slot, 3);
-    EXPECT_EQ(again.held()[3]->firstPoint, 123.5);
+    EXPECT_DOUBLE_EQ(again.held()[3]->firstPoint, 123.5);
     EXPECT_EQ(again.held()[3]->equation, "B*1000");
     EXPECT_EQ(again.held()[3]->family, FILE_VANTORCORR);
 

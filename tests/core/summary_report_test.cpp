@@ -248,12 +248,13 @@ TEST(SummaryReport, LegendsAndAxis) {
     EXPECT_EQ(legendFromEdited(std::string(80, 'x')).size(), 49u);
     EXPECT_EQ(barValueText(-0.51234), "-0.512");
 
+    // Rounded outwards to two significant digits, given as those decimals.
     const auto [lo, hi] = summaryYRange(0.0, 1.234);
-    EXPECT_FLOAT_EQ(static_cast<float>(lo), -0.13f);
-    EXPECT_FLOAT_EQ(static_cast<float>(hi), 1.4f);
+    EXPECT_DOUBLE_EQ(lo, -0.13);
+    EXPECT_DOUBLE_EQ(hi, 1.4);
     const auto [lo2, hi2] = summaryYRange(0.031, -0.5);
-    EXPECT_FLOAT_EQ(static_cast<float>(lo2), -0.56f);
-    EXPECT_FLOAT_EQ(static_cast<float>(hi2), 0.085f);
+    EXPECT_DOUBLE_EQ(lo2, -0.56);
+    EXPECT_DOUBLE_EQ(hi2, 0.085);
     const auto [lo3, hi3] = summaryYRange(0.0, 0.0);
     EXPECT_LT(lo3, hi3);
     const auto [lo4, hi4] = summaryYRange(-1e300, 1e300);

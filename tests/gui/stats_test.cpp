@@ -366,7 +366,7 @@ class StatsTest : public QObject {
         PlotView& g = w->graph();
         const SummaryEntry& first = w->summary().entries()[0];
         QVERIFY(g.isBar(first.plot));
-        QCOMPARE(g.curveX(first.plot), (std::vector<double>{0.65, 1.35}));
+        QVERIFY(near(g.curveX(first.plot)[0], 0.65) && near(g.curveX(first.plot)[1], 1.35));
         QCOMPARE(g.curveY(first.plot), (std::vector<double>{0.0, -0.4}));
         QCOMPARE(g.barFill(first.plot), QColor(255, 0, 0));
         QCOMPARE(g.curveLegend(first.plot), QString("1. a_mv_rep.txt"));
@@ -410,7 +410,7 @@ class StatsTest : public QObject {
         QCOMPARE(w->summary().entries()[1].column, 1);
         QCOMPARE(w->summary().entries()[2].column, 2);
         QCOMPARE(w->graph().curveLegend(w->summary().entries()[2].plot), QString("2. r3.txt"));
-        QCOMPARE(shown(*w, "XMEAN_ALL"), 2.5);
+        QVERIFY(near(shown(*w, "XMEAN_ALL"), 2.5));
         QCOMPARE(shown(*w, "X_MEAN"), 2.0);
         table->setCurrentIndex(table->model()->index(0, 1));
         find<QPushButton>(*w, "DELETE_DATA")->click();

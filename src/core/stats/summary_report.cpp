@@ -272,8 +272,10 @@ std::string legendFromEdited(std::string_view edited) {
 std::string barValueText(double mean) { return formatC("%.03f", mean); }
 
 std::pair<double, double> summaryYRange(double lo, double hi) {
+    // Rounded in single precision; shown as the short decimals they stand for.
     const AxisRange r = rescaledRange(lo, hi);
-    std::pair<double, double> out{r.lo, r.hi};
+    std::pair<double, double> out{shortestDouble(static_cast<float>(r.lo)),
+                                  shortestDouble(static_cast<float>(r.hi))};
     if (!std::isfinite(r.lo) || !std::isfinite(r.hi)) {
         // Beyond single precision: widened, not rounded.
         const double a = std::min(lo, hi), b = std::max(lo, hi), span = b / 2.0 - a / 2.0;

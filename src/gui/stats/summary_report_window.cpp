@@ -78,6 +78,7 @@ BarEditDialog::BarEditDialog(const QString& legend, const QColor& line, const QC
     setWindowTitle(QStringLiteral("Edit plot"));
     legend_ = new QLineEdit(legend);
     legend_->setObjectName(QStringLiteral("LEGEND"));
+    legend_->setMinimumWidth(240);
     line_ = colorButton("LINE_COLOR", line);
     fill_ = colorButton("FILL_COLOR", fill);
     auto* ok = button("OK", QStringLiteral("OK"));
@@ -149,7 +150,7 @@ SummaryReportWindow::SummaryReportWindow(Prompts& prompts, QWidget* parent)
 
     graph_ = new PlotView;
     graph_->setObjectName(QStringLiteral("GRAPH"));
-    graph_->setLegendVisible(true);
+    graph_->setLegendBeside(true);
     graph_->setGrid(GraphAxis::Y1, true);
     graph_->setAxisVisible(GraphAxis::Y2, false);
     graph_->setPlotAreaColor(Qt::white);
@@ -299,6 +300,7 @@ void SummaryReportWindow::drawGraph() {
         if (title.isEmpty()) title = fromCp1252(e.xName);
     }
     graph_->setAxisTitle(GraphAxis::Y1, title);
+    graph_->setLegendVisible(summary_.count() > 0);
     SumReport_default_view();
     graph_->replot();
 }

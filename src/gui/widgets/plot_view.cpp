@@ -840,6 +840,29 @@ void PlotView::setCurveLegend(int id, const QString& legend) {
 void PlotView::setLegendVisible(bool visible) { d->plot->legend->setVisible(visible); }
 bool PlotView::legendVisible() const { return d->plot->legend->visible(); }
 
+void PlotView::setLegendBeside(bool beside) {
+    QCustomPlot* p = d->plot;
+    QCPLayoutGrid* layout = p->plotLayout();
+    if (beside == (layout->columnCount() > 1)) return;
+    if (beside) {
+        // A column of its own: the legend at the top, empty space below.
+        p->axisRect()->insetLayout()->take(p->legend);
+        auto* column = new QCPLayoutGrid;
+        layout->addElement(0, 1, column);
+        column->addElement(0, 0, p->legend);
+        column->addElement(1, 0, new QCPLayoutElement(p));
+        column->setRowStretchFactor(0, 0.001);
+        column->setMargins(QMargins(8, 10, 8, 8));
+        layout->setColumnStretchFactor(1, 0.001);
+    } else {
+        auto* column = static_cast<QCPLayoutGrid*>(layout->element(0, 1));
+        column->take(p->legend);
+        layout->remove(column);
+        layout->simplify();
+        p->axisRect()->insetLayout()->addElement(p->legend, Qt::AlignTop | Qt::AlignRight);
+    }
+}
+
 // ---------------------------------------------------------------- axes
 
 void PlotView::setAxisVisible(GraphAxis axis, bool visible) { d->axis(axis)->setVisible(visible); }

@@ -78,6 +78,9 @@ class PlotView : public QWidget {
     void setCurveLegend(int id, const QString& legend);
     void setLegendVisible(bool visible);
     bool legendVisible() const;
+    // The legend beside the plot area, on its right (for bar charts, whose
+    // bars it would cover), or inside it at the top right (the default).
+    void setLegendBeside(bool beside);
 
     // ------------------------------------------------------------ bars and texts
     // A bar: the rectangle from (x1, y1) to (x2, y2) outlined in `line`
