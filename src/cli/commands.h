@@ -30,5 +30,6 @@ void addAnalysisCommands(CLI::App& app, int& exitCode);
 void addViewCommands(CLI::App& app, int& exitCode);
 void addBatteryCommands(CLI::App& app, int& exitCode);
 void addExportCommands(CLI::App& app, int& exitCode);
+void addStatsCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     quellon::cli::addViewCommands(app, exitCode);
     quellon::cli::addBatteryCommands(app, exitCode);
     quellon::cli::addExportCommands(app, exitCode);
+    quellon::cli::addStatsCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

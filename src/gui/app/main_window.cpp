@@ -532,10 +532,6 @@ void MainWindow::Export_to_DUNMAR() { exportTo(FILE_DUNMAR); }
 void MainWindow::Export_to_IMP99() { exportTo(FILE_IMP99); }
 void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
-// Commands whose windows are not part of this build yet.
-void MainWindow::Mean_value() {}
-void MainWindow::Math_summary_report() {}
-
 // ---------------------------------------------------------------- panel
 
 void MainWindow::Quit() { emit quitRequested(); }

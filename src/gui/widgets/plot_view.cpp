@@ -245,6 +245,20 @@ class CurvePlottable : public QCPAbstractPlottable {
     std::vector<double> x, y;
     CurveStyle style;
     Ranges keyRanges, valueRanges;
+    // A bar is drawn as the filled rectangle of its two points, a text as a
+    // label at its one point.
+    enum class Kind { Curve, Bar, Text } kind = Kind::Curve;
+    QColor fill;
+    QString text;
+    bool below = false;
+    int pointSize = 9;
+
+    // The rectangle of a bar on the canvas.
+    QRectF barRect() const {
+        if (kind != Kind::Bar || x.size() < 2 || !keyAxis() || !valueAxis()) return {};
+        const AxisMap mx(keyAxis()), my(valueAxis());
+        return QRectF(QPointF(mx(x[0]), my(y[0])), QPointF(mx(x[1]), my(y[1]))).normalized();
+    }
 
   protected:
     void draw(QCPPainter* painter) override {
@@ -252,12 +266,20 @@ class CurvePlottable : public QCPAbstractPlottable {
         const QCPAxis* vy = valueAxis();
         if (!kx || !vy || x.empty()) return;
         const AxisMap mx(kx), my(vy);
+        if (kind == Kind::Bar) return drawBar(painter);
+        if (kind == Kind::Text) return drawText(painter, QPointF(mx(x[0]), my(y[0])));
         const QRectF clip = clipRect();
         if (style.line) drawLines(painter, mx, my, clip);
         if (style.marker != Marker::None) drawMarkers(painter, mx, my, clip);
     }
 
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
+        if (kind == Kind::Bar) {
+            painter->setPen(QPen(style.color, 1));
+            painter->setBrush(fill);
+            painter->drawRect(rect.adjusted(2, 1, -2, -1));
+            return;
+        }
         painter->setAntialiasing(true);
         if (style.line) {
             painter->setPen(QPen(style.color, style.lineWidth, penStyleOf(style)));
@@ -272,6 +294,32 @@ class CurvePlottable : public QCPAbstractPlottable {
     }
 
   private:
+    void drawBar(QCPPainter* painter) {
+        const QRectF r = barRect();
+        if (!finite(r.topLeft()) || !finite(r.bottomRight())) return;
+        painter->setAntialiasing(false);
+        painter->setPen(QPen(style.color, 1));
+        painter->setBrush(fill);
+        painter->drawRect(r);
+    }
+
+    void drawText(QCPPainter* painter, const QPointF& at) {
+        if (!finite(at) || text.isEmpty()) return;
+        QFont font = painter->font();
+        font.setPointSize(pointSize);
+        painter->setFont(font);
+        const QFontMetricsF metrics(font);
+        const QSizeF size(metrics.horizontalAdvance(text) + 6.0, metrics.height() + 2.0);
+        const double top = below ? at.y() + 3.0 : at.y() - 3.0 - size.height();
+        const QRectF box(at.x() - size.width() / 2.0, top, size.width(), size.height());
+        painter->setAntialiasing(true);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(Qt::white);
+        painter->drawRect(box);
+        painter->setPen(Qt::black);
+        painter->drawText(box, Qt::AlignCenter, text);
+    }
+
     void drawLines(QCPPainter* painter, const AxisMap& mx, const AxisMap& my, const QRectF& clip) {
         const double margin = 4.0 + style.lineWidth;
         const QRectF bounds = clip.adjusted(-margin, -margin, margin, margin);
@@ -406,7 +454,7 @@ struct PlotView::Private {
         double best = std::numeric_limits<double>::infinity();
         std::pair<int, int> found{0, -1};
         for (const auto& [id, c] : curves) {
-            if (!c->style.snapTarget) continue;
+            if (c->kind != CurvePlottable::Kind::Curve || !c->style.snapTarget) continue;
             const AxisMap mx(c->keyAxis()), my(c->valueAxis());
             for (std::size_t i = 0; i < c->x.size(); ++i) {
                 const double dx = mx(c->x[i]) - pos.x(), dy = my(c->y[i]) - pos.y();
@@ -454,7 +502,7 @@ struct PlotView::Private {
         }
         if (!k.placed) {
             const auto target = std::find_if(curves.begin(), curves.end(),
-                                             [](const auto& c) { return c.second->style.snapTarget; });
+                                             [](const auto& c) { return c.second->kind == CurvePlottable::Kind::Curve && c.second->style.snapTarget; });
             if (target == curves.end()) {
                 detach(k);
                 return;
@@ -656,6 +704,62 @@ int PlotView::addCurve(std::span<const double> x, std::span<const double> y, Gra
     return addCurveImpl(*d, x, y, yAxis, style, legend);
 }
 
+int PlotView::addBar(double x1, double y1, double x2, double y2, GraphAxis yAxis,
+                     const QColor& line, const QColor& fill, const QString& legend) {
+    const double x[2] = {x1, x2}, y[2] = {y1, y2};
+    CurveStyle style;
+    style.color = line;
+    style.line = false;
+    const int id =
+        addCurve(std::span<const double>(x), std::span<const double>(y), yAxis, style, legend);
+    CurvePlottable* c = d->curve(id);
+    c->kind = CurvePlottable::Kind::Bar;
+    c->fill = fill;
+    return id;
+}
+
+bool PlotView::isBar(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c && c->kind == CurvePlottable::Kind::Bar;
+}
+
+QColor PlotView::barFill(int id) const { return isBar(id) ? d->curve(id)->fill : QColor(); }
+
+void PlotView::setBarColors(int id, const QColor& line, const QColor& fill) {
+    if (!isBar(id)) return;
+    CurvePlottable* c = d->curve(id);
+    c->fill = fill;
+    CurveStyle style = c->style;
+    style.color = line;
+    c->setStyle(style);
+}
+
+int PlotView::addText(double x, double y, GraphAxis yAxis, const QString& text, bool below,
+                      int pointSize) {
+    CurveStyle style;
+    style.color = Qt::black;
+    style.line = false;
+    const int id =
+        addCurve(std::span<const double>(&x, 1), std::span<const double>(&y, 1), yAxis, style);
+    CurvePlottable* c = d->curve(id);
+    c->kind = CurvePlottable::Kind::Text;
+    c->text = text;
+    c->below = below;
+    c->pointSize = pointSize;
+    c->removeFromLegend();
+    return id;
+}
+
+QString PlotView::curveText(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c && c->kind == CurvePlottable::Kind::Text ? c->text : QString();
+}
+
+bool PlotView::textBelow(int id) const {
+    const CurvePlottable* c = d->curve(id);
+    return c && c->kind == CurvePlottable::Kind::Text && c->below;
+}
+
 bool PlotView::setCurveData(int id, std::span<const float> x, std::span<const float> y) {
     return setCurveDataImpl(*d, id, x, y);
 }
@@ -745,6 +849,29 @@ void PlotView::setCurveLegend(int id, const QString& legend) {
 
 void PlotView::setLegendVisible(bool visible) { d->plot->legend->setVisible(visible); }
 bool PlotView::legendVisible() const { return d->plot->legend->visible(); }
+
+void PlotView::setLegendBeside(bool beside) {
+    QCustomPlot* p = d->plot;
+    QCPLayoutGrid* layout = p->plotLayout();
+    if (beside == (layout->columnCount() > 1)) return;
+    if (beside) {
+        // A column of its own: the legend at the top, empty space below.
+        p->axisRect()->insetLayout()->take(p->legend);
+        auto* column = new QCPLayoutGrid;
+        layout->addElement(0, 1, column);
+        column->addElement(0, 0, p->legend);
+        column->addElement(1, 0, new QCPLayoutElement(p));
+        column->setRowStretchFactor(0, 0.001);
+        column->setMargins(QMargins(8, 10, 8, 8));
+        layout->setColumnStretchFactor(1, 0.001);
+    } else {
+        auto* column = static_cast<QCPLayoutGrid*>(layout->element(0, 1));
+        column->take(p->legend);
+        layout->remove(column);
+        layout->simplify();
+        p->axisRect()->insetLayout()->addElement(p->legend, Qt::AlignTop | Qt::AlignRight);
+    }
+}
 
 // ---------------------------------------------------------------- axes
 
@@ -994,6 +1121,16 @@ bool PlotView::eventFilter(QObject* watched, QEvent* event) {
             d->cursorsChanged();
             emit cursorMoved(c);
             return true;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton) return false;
+            for (auto it = d->curves.rbegin(); it != d->curves.rend(); ++it) {
+                if (!it->second->barRect().contains(e->position())) continue;
+                emit barDoubleClicked(it->first);
+                return true;
+            }
+            return false;
         }
         case QEvent::MouseMove: {
             if (!d->dragging) return false;

@@ -80,6 +80,25 @@ class PlotView : public QWidget {
     void setCurveLegend(int id, const QString& legend);
     void setLegendVisible(bool visible);
     bool legendVisible() const;
+    // The legend beside the plot area, on its right (for bar charts, whose
+    // bars it would cover), or inside it at the top right (the default).
+    void setLegendBeside(bool beside);
+
+    // ------------------------------------------------------------ bars and texts
+    // A bar: the rectangle from (x1, y1) to (x2, y2) outlined in `line`
+    // (its curve style's colour) and filled with `fill`, with a legend entry.
+    // A text: `text` at (x, y) in black on white, centred above the point or
+    // below it, without a legend entry. Both are curves of the view (an id,
+    // removeCurve, clearCurves, autoscale); cursors do not stand on them.
+    int addBar(double x1, double y1, double x2, double y2, GraphAxis yAxis, const QColor& line,
+               const QColor& fill, const QString& legend = {});
+    bool isBar(int id) const;
+    QColor barFill(int id) const;  // invalid for a curve that is not a bar
+    void setBarColors(int id, const QColor& line, const QColor& fill);
+    int addText(double x, double y, GraphAxis yAxis, const QString& text, bool below,
+                int pointSize = 9);
+    QString curveText(int id) const;  // empty for a curve that is not a text
+    bool textBelow(int id) const;
 
     // ------------------------------------------------------------ axes
     void setAxisVisible(GraphAxis axis, bool visible);
@@ -154,6 +173,8 @@ class PlotView : public QWidget {
     void cursorMoved(int cursor);
     // The user finished moving a cursor: mouse released, or a key step.
     void cursorReleased(int cursor);
+    // A bar was double-clicked.
+    void barDoubleClicked(int id);
 
   public:
     struct Private;  // the QCustomPlot side, in the .cpp
