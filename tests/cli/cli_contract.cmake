@@ -59,3 +59,31 @@ run(1 save --family dunmar ${DATA}/dunmar/no_results_table.txt ${WORK}/not_saved
 if(EXISTS ${WORK}/not_saved.txt)
   message(FATAL_ERROR "a failed save wrote its target")
 endif()
+
+# An output that is the input is refused, the input untouched.
+file(COPY ${DATA}/vantorcorr/two_cycles.txt DESTINATION ${WORK})
+file(SHA256 ${WORK}/two_cycles.txt before)
+run(1 convert --family vantorcorr --to dunmar ${WORK}/two_cycles.txt ${WORK}/two_cycles.txt)
+if(NOT ERR MATCHES "The output file is the input file")
+  message(FATAL_ERROR "convert onto its input: ${ERR}")
+endif()
+run(1 convert --family vantorcorr --to dunmar ${WORK}/two_cycles.txt ${WORK}/./two_cycles.txt)
+file(SHA256 ${WORK}/two_cycles.txt after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "convert changed its input")
+endif()
+
+# A file name in UTF-8 is printed as it is, not encoded twice.
+file(COPY_FILE ${DATA}/vantorcorr/two_cycles.txt "${WORK}/Próba.txt")
+run(0 info --family vantorcorr "${WORK}/Próba.txt")
+expect_json("${OUT}" path "${WORK}/Próba.txt")
+
+# Not a regular file: a folder, a device.
+run(1 info --family vantorcorr ${WORK})
+if(NOT ERR MATCHES "is not a regular file")
+  message(FATAL_ERROR "a folder: ${ERR}")
+endif()
+run(1 info --family vantorcorr /dev/zero)
+if(NOT ERR MATCHES "is not a regular file")
+  message(FATAL_ERROR "a device: ${ERR}")
+endif()

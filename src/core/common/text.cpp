@@ -139,7 +139,10 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
                 }
                 data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16))));
             }
-            const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+            // Until the first line has been judged, read no more than its first 64 KiB.
+            const std::size_t room = data.size() - used;
+            const std::size_t want = checked ? room : std::min<std::size_t>(room, std::max<std::size_t>(1, (1u << 16) - std::min<std::size_t>(used, (1u << 16) - 1)));
+            const ssize_t n = ::read(fd, data.data() + used, want);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 ::close(fd);
