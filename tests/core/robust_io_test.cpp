@@ -137,7 +137,7 @@ TEST(RobustIo, LoadingIsBoundedAndRefusesEarly) {
         return false;
     });
     EXPECT_EQ(declined.error, ReadError::Declined);
-    EXPECT_LE(declined.bytes.size(), 1u << 17);
+    EXPECT_LE(declined.length, 1u << 17);
     EXPECT_EQ(readDataFile(big, FILE_VANTORCORR).message, (Message{"Error!", "Bad file format."}));
 }
 

@@ -123,53 +123,53 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    std::string& data = out.bytes;
+    auto fail = [&](ReadError e) {
+        ::close(fd);
+        out.buffer.reset();
+        out.length = 0;
+        out.error = e;
+        return std::move(out);
+    };
     try {
         // The size is a first guess only: the buffer follows what is read.
-        data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(out.size, limit)) + 1);
-        std::size_t used = 0;
+        std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(out.size, limit)) + 1;
+        out.buffer.reset(new char[capacity]);
+        std::size_t& used = out.length;
         bool checked = !accept;
         for (;;) {
-            if (used == data.size()) {
-                if (used >= limit) {
-                    ::close(fd);
-                    out.error = ReadError::TooLarge;
-                    out.bytes.clear();
-                    return out;
-                }
-                data.resize(static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16))));
+            if (used == capacity) {
+                if (used >= limit) return fail(ReadError::TooLarge);
+                const std::size_t grown =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16)));
+                std::unique_ptr<char[]> bigger(new char[grown]);
+                std::memcpy(bigger.get(), out.buffer.get(), used);
+                out.buffer = std::move(bigger);
+                capacity = grown;
             }
             // Until the first line has been judged, read no more than its first 64 KiB.
-            const std::size_t room = data.size() - used;
-            const std::size_t want = checked ? room : std::min<std::size_t>(room, std::max<std::size_t>(1, (1u << 16) - std::min<std::size_t>(used, (1u << 16) - 1)));
-            const ssize_t n = ::read(fd, data.data() + used, want);
+            const std::size_t room = capacity - used;
+            const std::size_t want =
+                checked ? room : std::min<std::size_t>(room, used < (1u << 16) ? (1u << 16) - used : 1);
+            const ssize_t n = ::read(fd, out.buffer.get() + used, want);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                ::close(fd);
-                out.error = ReadError::Unreadable;
-                out.bytes.clear();
-                return out;
+                return fail(ReadError::Unreadable);
             }
             used += static_cast<std::size_t>(n);
-            if (!checked && (n == 0 || used >= (1u << 16) || std::memchr(data.data(), '\n', used))) {
+            if (!checked && (n == 0 || used >= (1u << 16) || std::memchr(out.buffer.get(), '\n', used))) {
                 checked = true;
-                std::string_view first(data.data(), used);
+                std::string_view first(out.buffer.get(), used);
                 first = first.substr(0, std::min(first.find('\n'), first.find('\r')));
                 if (!accept(first)) {
                     ::close(fd);
-                    data.resize(used);
                     out.error = ReadError::Declined;
                     return out;
                 }
             }
             if (n == 0) break;
         }
-        data.resize(used);
     } catch (const std::bad_alloc&) {
-        ::close(fd);
-        out.bytes = std::string();
-        out.error = ReadError::TooLarge;
-        return out;
+        return fail(ReadError::TooLarge);
     }
     ::close(fd);
 #else
@@ -178,11 +178,12 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
         out.error = ReadError::NotFound;
         return out;
     }
+    std::string data;
     char buf[1 << 16];
     for (;;) {
         const std::size_t n = std::fread(buf, 1, sizeof buf, f);
-        out.bytes.append(buf, n);
-        if (out.bytes.size() > limit) {
+        data.append(buf, n);
+        if (data.size() > limit) {
             out.error = ReadError::TooLarge;
             break;
         }
@@ -192,8 +193,11 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
         }
     }
     std::fclose(f);
+    out.buffer.reset(new char[data.size() + 1]);
+    std::memcpy(out.buffer.get(), data.data(), data.size());
+    out.length = data.size();
     if (out.ok() && accept) {
-        std::string_view first = out.bytes;
+        std::string_view first = data;
         first = first.substr(0, std::min(first.find('\n'), first.find('\r')));
         if (!accept(first)) out.error = ReadError::Declined;
     }
@@ -204,7 +208,7 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
 std::optional<std::string> readWholeFile(const std::string& path) {
     FileRead read = readRegularFile(path);
     if (!read.ok()) return std::nullopt;
-    return std::move(read.bytes);
+    return std::string(read.bytes());
 }
 
 std::string cp1252ToUtf8(std::string_view bytes) {

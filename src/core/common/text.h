@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,10 +48,14 @@ enum class ReadError {
 };
 
 struct FileRead {
-    std::string bytes;  // what was read (all of it when `error` is None)
+    // What was read (all of it when `error` is None), in a buffer that is not
+    // cleared before it is filled.
+    std::unique_ptr<char[]> buffer;
+    std::size_t length = 0;
     ReadError error = ReadError::None;
     std::uint64_t size = 0;  // the file's size when it was opened
     bool ok() const { return error == ReadError::None; }
+    std::string_view bytes() const { return {buffer.get(), length}; }
 };
 
 // Half of the physical memory: what one load may use.

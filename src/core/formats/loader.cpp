@@ -50,7 +50,7 @@ ReadResult readDataFile(const std::string& path, int family, ProgressSink* progr
         case ReadError::TooLarge: result.message = tooLarge(read.size); return result;
         case ReadError::Declined: result.message = kBadFormat; return result;
     }
-    return readDataBytes(read.bytes, path, family, progress, budget);
+    return readDataBytes(read.bytes(), path, family, progress, budget);
 }
 
 namespace {
