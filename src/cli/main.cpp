@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     quellon::cli::addFitCommands(app, exitCode);
     quellon::cli::addAnalysisCommands(app, exitCode);
     quellon::cli::addViewCommands(app, exitCode);
+    quellon::cli::addImportCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
