@@ -30,7 +30,7 @@ class AutolabFormat final : public ImportFormat {
     std::string_view key() const override { return "autolab"; }
     std::string_view name() const override { return "Autolab NOVA text"; }
     FileDialogText openDialog() const override {
-        return {"Import Autolab NOVA text file.", "(NOVA text file) *.txt;*.csv", "*.txt;*.csv"};
+        return {"Import Autolab NOVA text file.", "(NOVA text file) *.txt *.csv", "*.txt *.csv"};
     }
     int detect(std::string_view start) const override {
         if (isZ60W(start)) return 90;

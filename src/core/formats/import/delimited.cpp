@@ -346,8 +346,8 @@ class DelimitedFormat final : public ImportFormat {
     std::string_view key() const override { return "csv"; }
     std::string_view name() const override { return "Delimited text"; }
     FileDialogText openDialog() const override {
-        return {"Import delimited text file.", "(Delimited text file) *.csv;*.txt;*.tsv;*.dat",
-                "*.csv;*.txt;*.tsv;*.dat"};
+        return {"Import delimited text file.", "(Delimited text file) *.csv *.txt *.tsv *.dat",
+                "*.csv *.txt *.tsv *.dat"};
     }
     // Any numeric table is delimited text, but every maker's format is surer.
     int detect(std::string_view start) const override {

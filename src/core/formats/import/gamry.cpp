@@ -44,7 +44,7 @@ class GamryFormat final : public ImportFormat {
     std::string_view key() const override { return "gamry"; }
     std::string_view name() const override { return "Gamry DTA"; }
     FileDialogText openDialog() const override {
-        return {"Import Gamry DTA file.", "(Gamry DTA file) *.dta", "*.dta;*.DTA"};
+        return {"Import Gamry DTA file.", "(Gamry DTA file) *.dta", "*.dta *.DTA"};
     }
     int detect(std::string_view start) const override {
         if (trimField(firstLine(start)) == "EXPLAIN") return 100;

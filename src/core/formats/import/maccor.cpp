@@ -31,7 +31,7 @@ class MaccorFormat final : public ImportFormat {
     std::string_view key() const override { return "maccor"; }
     std::string_view name() const override { return "Maccor text"; }
     FileDialogText openDialog() const override {
-        return {"Import Maccor text file.", "(Maccor text file) *.txt;*.0*", "*.txt;*.0*"};
+        return {"Import Maccor text file.", "(Maccor text file) *.txt *.0*", "*.txt *.0*"};
     }
     int detect(std::string_view start) const override {
         const std::string_view first = firstLine(start);
