@@ -131,7 +131,7 @@ ImportDelimitedDialog::ImportDelimitedDialog(MainWindow& owner, Prompts& prompts
         for (std::string_view u : t.units)
             unit->addItem(unitLabel(u),
                           QString::fromLatin1(u.data(), static_cast<qsizetype>(u.size())));
-        unit->setEnabled(!t.units.empty());
+        unit->setVisible(!t.units.empty());  // a cycle has no unit
         columnBoxes_.push_back(column);
         unitBoxes_.push_back(unit);
         const int row = k % half, base = (k / half) * 4;
@@ -145,7 +145,8 @@ ImportDelimitedDialog::ImportDelimitedDialog(MainWindow& owner, Prompts& prompts
 
     area_ = new QLineEdit(this);
     area_->setObjectName(QStringLiteral("AREA"));
-    area_->setPlaceholderText(QStringLiteral("1"));
+    area_->setPlaceholderText(QStringLiteral("optional"));
+    area_->setToolTip(QStringLiteral("Empty: 1 cm\u00B2"));
     area_->setMaximumWidth(120);
     family_ = new QComboBox(this);
     family_->setObjectName(QStringLiteral("FAMILY"));
@@ -305,6 +306,14 @@ void ImportDelimitedDialog::refresh() {
         lineNumbers << QString::number(r + 1);
     }
     previewModel_->setVerticalHeaderLabels(lineNumbers);
+    // A header line of one field (a title, a comment) reads across the columns.
+    preview_->clearSpans();
+    for (std::size_t r = 0; r < lines.size() && static_cast<int>(r) < l.headerLines; ++r)
+        if (lines[r].size() == 1 && columns_ > 1)
+            preview_->setSpan(static_cast<int>(r), 0, 1, columns_);
+    preview_->resizeColumnsToContents();
+    for (int c = 0; c < columns_; ++c)
+        preview_->setColumnWidth(c, std::clamp(preview_->columnWidth(c), 90, 240));
 
     // Column choices: none, then every column with its name; a chosen column stays chosen.
     for (QComboBox* box : columnBoxes_) {
