@@ -139,7 +139,7 @@ std::optional<double> unitScale(Quantity q, std::string_view unit);
 std::optional<std::string_view> nameUnit(std::string_view name, std::string_view candidate);
 
 // The first column (from 0) whose name is one of the candidates (tried in
-// their order) with a unit of the quantity; the field spec with the unit's
+// their order) with a unit of the quantity; the FieldSpec with the unit's
 // factor times `sign`.
 std::optional<FieldSpec> findColumn(const std::vector<std::string_view>& names,
                                     std::initializer_list<std::string_view> candidates, Quantity q,
