@@ -4,12 +4,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/common/status.h"
 
 namespace CLI {
 class App;
+}
+namespace quellon {
+struct DataSet;
 }
 
 namespace quellon::cli {
@@ -31,5 +36,15 @@ void addViewCommands(CLI::App& app, int& exitCode);
 void addBatteryCommands(CLI::App& app, int& exitCode);
 void addExportCommands(CLI::App& app, int& exitCode);
 void addStatsCommands(CLI::App& app, int& exitCode);
+void addImportCommands(CLI::App& app, int& exitCode);
+
+// Another maker's file as a data set (`from` a format key or "auto", `map`
+// the delimited-text mapping, `family` 0 for the one that fits, `area` 0 for
+// the file's); null with `status` set (1 refused, 2 usage) when it is not.
+std::unique_ptr<DataSet> importedDataSet(const std::string& from, const std::string& file,
+                                         const std::string& map, int family, double area,
+                                         int& status);
+// The --from values: "gamry", "biologic", ... "csv", "auto".
+std::vector<std::string> importFormatKeys();
 
 }  // namespace quellon::cli

@@ -52,12 +52,15 @@ std::unique_ptr<DataSet> load(const std::string& path, int family, int& status) 
     return std::move(r.data);
 }
 
-int runInfo(int family, const std::string& path) {
+// `from` set: the file is another maker's, imported as `import` reads it.
+int runInfo(int family, const std::string& path, const std::string& from, const std::string& map) {
     int status = 0;
-    auto data = load(path, family, status);
+    auto data = from.empty() ? load(path, family, status)
+                             : importedDataSet(from, path, map, 0, 0.0, status);
     if (!data) return status;
     ordered_json out;
-    out["family"] = family;
+    out["family"] = data->family;
+    if (!data->importedFrom.empty()) out["importedFrom"] = cp1252ToUtf8(data->importedFrom);
     out["path"] = pathText(data->path);
     out["rows"] = data->table.rowCount();
     ordered_json cols = ordered_json::array();
@@ -97,14 +100,29 @@ void addFileCommands(CLI::App& app, int& exitCode) {
     struct Options {
         std::map<std::string, int> families = familyMap();
         int family = 0, target = 0;
-        std::string file, out;
+        std::string file, out, from, map;
     };
     auto o = std::make_shared<Options>();  // lives as long as the callbacks that hold it
 
     auto* info = app.add_subcommand("info", "Print a data file's table layout, head data and series as JSON.");
-    info->add_option("--family", o->family, "File family")->required()->transform(CLI::CheckedTransformer(o->families));
+    auto* family = info->add_option("--family", o->family, "File family")
+                       ->transform(CLI::CheckedTransformer(o->families));
+    auto* from =
+        info->add_option("--from", o->from, "Another maker's format of FILE (as import reads it)")
+            ->check(CLI::IsMember(importFormatKeys()))
+            ->excludes(family);
+    info->add_option("--map", o->map,
+                     "Delimited text: columns of the quantities (as import takes them)")
+        ->needs(from);
     info->add_option("FILE", o->file, "Data file")->required();
-    info->callback([o, &exitCode] { exitCode = runInfo(o->family, o->file); });
+    info->callback([o, &exitCode] {
+        if (o->family == 0 && o->from.empty()) {
+            std::cerr << "info: --family or --from is required\n";
+            exitCode = 2;
+            return;
+        }
+        exitCode = runInfo(o->family, o->file, o->from, o->map);
+    });
 
     auto* convert = app.add_subcommand("convert", "Write a data file in another family's layout.");
     convert->add_option("--family", o->family, "File family of FILE")->required()->transform(CLI::CheckedTransformer(o->families));

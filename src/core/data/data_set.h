@@ -17,6 +17,10 @@ struct DataSet {
     // Line number (from 1) of the column-head line, 0 when the family has none;
     // saving copies the header up to this line.
     int columnHeadLine = 0;
+    // The other maker's format the data set was imported from ("Gamry DTA");
+    // empty for a file of the family itself. An imported data set is saved as
+    // a new file of its family, never over its source.
+    std::string importedFrom;
 };
 
 }  // namespace quellon

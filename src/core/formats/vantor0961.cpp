@@ -265,6 +265,8 @@ std::unique_ptr<FamilyReader> makeVantor0961Reader() {
     return std::make_unique<Vantor0961Reader>();
 }
 
+std::string_view vantor0961ColumnHead() { return kColumnHead; }
+
 // "Operator:", "Battery:", "Description:" and "Annotation:" after the first
 // line, in this order, with blank lines allowed between them. Each value is
 // the rest of its own line: an empty value stays empty rather than taking

@@ -11,6 +11,8 @@
 namespace quellon {
 
 std::unique_ptr<FamilyReader> makeVantor0961Reader();
+// The 23-field column-head line the program writes.
+std::string_view vantor0961ColumnHead();
 void parseVantor0961Head(std::string_view headText, HeadData& head);
 // The export of another family's data set in this layout.
 bool writeVantor0961(const DataSet& source, const std::string& out, const DateTime& now);

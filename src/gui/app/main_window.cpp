@@ -141,7 +141,7 @@ void MainWindow::buildMenu() {
     addItem(file, "MENU_FILE_SAVE_AS", "Save As...", &MainWindow::SaveAs_file);
     addItem(file, "MENU_FILE_CLOSE", "Close", &MainWindow::Close_file);
     addSeparator(file, "MENU_FILE_SEPARATOR");
-    addItem(file, "MENU_FILE_IMPORT", "Import");
+    buildImportMenu(addMenu(file, "MENU_FILE_IMPORT", "Import"));
     QMenu* exp = addMenu(file, "MENU_FILE_EXPORT", "Export");
     addItem(exp, "MENU_FILE_EXPORT_KELMOD", "KELMOD", &MainWindow::Export_to_KELMOD);
     addItem(exp, "MENU_FILE_EXPORT_VANTORCORR", "VantorCorr", &MainWindow::Export_to_VantorCorr);
@@ -402,7 +402,7 @@ void MainWindow::showOpenedSlot(int slot) {
     }
 
     const QString path = fromPath(data->path);
-    auto* item = new QListWidgetItem(path);
+    auto* item = new QListWidgetItem(listLabel(*data));
     item->setData(Qt::UserRole, slot);
     item->setToolTip(path);
     {
@@ -503,6 +503,7 @@ void MainWindow::saveTo(const std::string& target) {
 
 void MainWindow::Save_file() {
     const DataSet* data = workspace_.currentDataSet();
+    if (data && !data->importedFrom.empty()) return saveImported();
     if (!data || !QFileInfo::exists(fromPath(data->path))) return;
     if (!prompts_.confirm(QStringLiteral("Warning!"), QStringLiteral("Overwrite existing file?"))) return;
     saveTo(data->path);
@@ -511,6 +512,7 @@ void MainWindow::Save_file() {
 void MainWindow::SaveAs_file() {
     const DataSet* data = workspace_.currentDataSet();
     if (!data) return;
+    if (!data->importedFrom.empty()) return saveImported();
     const QString path = prompts_.saveFile(saveAsDialog(data->family), fromPath(data->path));
     if (path.isEmpty()) return;
     // The data set stays linked to its own file whichever file is written.

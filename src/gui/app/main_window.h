@@ -5,9 +5,11 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/data/workspace.h"
 #include "core/quantities/graph_state.h"
@@ -23,6 +25,10 @@ class QStackedWidget;
 class QTableView;
 class QTimer;
 
+namespace quellon {
+struct ImportOptions;
+}
+
 namespace quellon::gui {
 
 class AboutDialog;
@@ -31,6 +37,7 @@ class GraphWindow;
 class HeadDialog;
 class ReportViewer;
 class HelpDialog;
+class ImportDelimitedDialog;
 class Prompts;
 class QtPrompts;
 
@@ -70,6 +77,14 @@ class MainWindow : public QMainWindow {
     // Draws the curves of the current data set again from its points.
     void Redraw_data_set_plots();
 
+    // Imports another maker's file (`key` a format's key) into a new slot, as
+    // opening a file does; the slot, or -1 when it was refused (and said why).
+    int importPath(const QString& path, std::string_view key, const ImportOptions& options);
+    // The delimited-text dialog while it is open.
+    ImportDelimitedDialog* importDialog() const;
+    // Where the last column mapping of each file pattern is remembered.
+    QString importSettingsPath() const;
+
   signals:
     // Quit or Exit was chosen: the event loop should end.
     void quitRequested();
@@ -82,6 +97,18 @@ class MainWindow : public QMainWindow {
     void Open_file_DUNMAR();
     void Open_file_imp99();
     void Open_file_pol99();
+    void Import_file_Gamry();
+    void Import_file_BioLogic();
+    void Import_file_ZPlot();
+    void Import_file_Autolab();
+    void Import_file_CHI();
+    void Import_file_Parstat();
+    void Import_file_VersaStudio();
+    void Import_file_PowerSuite();
+    void Import_file_Maccor();
+    void Import_file_Neware();
+    void Import_file_delimited();
+    void Import_file_detect();
     void Save_file();
     void SaveAs_file();
     void Close_file();
@@ -134,6 +161,13 @@ class MainWindow : public QMainWindow {
     void addSeparator(QMenu* menu, const QString& name);
 
     void openFile(int family);
+    // File > Import: the submenu, one command per format.
+    void buildImportMenu(QMenu* menu);
+    void importFrom(std::string_view key);
+    // Save and Save As of an imported data set: a new file of its family.
+    void saveImported();
+    // The entry of the list of open files.
+    QString listLabel(const DataSet& data) const;
     void exportTo(int targetFamily);
     // Writes the current data set, with its file's header, to `target`.
     void saveTo(const std::string& target);
@@ -205,6 +239,9 @@ class MainWindow : public QMainWindow {
     QPointer<ReportViewer> reportViewer_;
     QPointer<GraphWindow> graph_;
     QPointer<QDialog> pointDialog_;
+    QPointer<ImportDelimitedDialog> importDialog_;
+    // Tables of imported data sets whose user was told how they are saved.
+    QSet<int> importSaveTold_;
 };
 
 }  // namespace quellon::gui
