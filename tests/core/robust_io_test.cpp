@@ -175,6 +175,10 @@ TEST(RobustIo, TemporaryFilesAreHiddenExclusiveAndCleanedUp) {
     // The leftover of a killed writer of run.txt goes; another file's does not.
     dir.write(".run.txt.Ab12Cd.part", "223094 rows of a killed save");
     dir.write(".other.txt.Ab12Cd.part", "not ours");
+    const auto minuteAgo = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    for (const char* name : {".run.txt.Ab12Cd.part", ".other.txt.Ab12Cd.part"})
+        fs::last_write_time(dir.file(name), minuteAgo);
+    dir.write(".run.txt.Xy34Zw.part", "a writer that has just begun");
     {
         AtomicFileWriter w(target);
         ASSERT_TRUE(w.isOpen());
@@ -186,12 +190,13 @@ TEST(RobustIo, TemporaryFilesAreHiddenExclusiveAndCleanedUp) {
     EXPECT_EQ(readBytes(target), "new\r\n");
     EXPECT_EQ(readBytes(other), "keep me");
     EXPECT_EQ(readBytes(dir.file("run.txt.tmp")), "mine");
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{".other.txt.Ab12Cd.part", "run.txt", "run.txt.part",
-                                                            "run.txt.tmp", "unrelated.txt"}));
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{".other.txt.Ab12Cd.part", ".run.txt.Xy34Zw.part",
+                                                            "run.txt", "run.txt.part", "run.txt.tmp",
+                                                            "unrelated.txt"}));
     // A writer that gives up leaves nothing.
     { AtomicFileWriter w(dir.file("never.txt")); }
     EXPECT_FALSE(fs::exists(dir.file("never.txt")));
-    EXPECT_EQ(names(dir.path()).size(), 5u);
+    EXPECT_EQ(names(dir.path()).size(), 6u);
 }
 
 TEST(RobustIo, SavingKeepsPermissionsLinksAndReadOnlyFiles) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <system_error>
 
 #include <dirent.h>
@@ -19,6 +20,8 @@ namespace {
 
 constexpr std::string_view kTempSuffix = ".part";
 constexpr std::size_t kRandomChars = 6;
+// Seconds after which an unlocked temporary file is taken for a dead writer's.
+constexpr long kOrphanAge = 10;
 
 // The file a path names after following symbolic links; the path itself when
 // it does not exist yet (its folder resolved).
@@ -55,9 +58,10 @@ void removeOrphans(const std::string& folder, const std::string& name) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};
-        // A writer holds a lock on its file while it writes; one that died does not.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
+        // A writer holds a lock on its file while it writes; one that died does
+        // not. A file only just made may not be locked yet: left for later.
+        const bool old = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::time(nullptr) - st.st_mtime > kOrphanAge;
+        if (old && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
         ::close(fd);
     }
     ::closedir(dir);

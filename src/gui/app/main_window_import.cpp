@@ -89,12 +89,14 @@ void MainWindow::importFrom(std::string_view key) {
     }
     if (!format) {
         // Detection by content; delimited text still needs its mapping.
-        std::optional<FileBytes> bytes = FileBytes::open(toPath(path));
-        if (!bytes) {
-            prompts_.message(QStringLiteral("Error!"), QStringLiteral("File does not exist."));
+        const FileRead bytes = readRegularFile(toPath(path));
+        if (!bytes.ok()) {
+            prompts_.message(QStringLiteral("Error!"), bytes.error == ReadError::NotFound
+                                                           ? QStringLiteral("File does not exist.")
+                                                           : QStringLiteral("Can't read from file."));
             return;
         }
-        format = detectImportFormat(bytes->view());
+        format = detectImportFormat(bytes.bytes());
         if (!format) {
             prompts_.message(QStringLiteral("Error!"),
                              QStringLiteral("The format of this file was not recognised."));

@@ -68,8 +68,8 @@ ImportDelimitedDialog::ImportDelimitedDialog(MainWindow& owner, Prompts& prompts
     setObjectName(QStringLiteral("IMPORT_DELIMITED"));
     setWindowTitle(kTitle);
     setModal(true);
-    if (std::optional<FileBytes> bytes = FileBytes::open(toPath(path)))
-        start_.assign(cutTo(bytes->view(), kDetectBytes));
+    if (const FileRead bytes = readRegularFile(toPath(path)); bytes.ok())
+        start_.assign(cutTo(bytes.bytes(), kDetectBytes));
 
     auto* file = new QLabel(QStringLiteral("File: ") + QFileInfo(path).fileName(), this);
     file->setObjectName(QStringLiteral("FILE_NAME"));

@@ -248,20 +248,31 @@ ImportResult importBytes(const ImportFormat& format, std::string_view bytes,
 ImportResult importFile(std::string_view key, const std::string& path, const ImportOptions& options,
                         ProgressSink* progress) {
     ImportResult result;
-    std::optional<FileBytes> bytes = FileBytes::open(path);
-    if (!bytes) {
-        result.message = kNoFile;
+    // Other instruments' files are read whole (the budget still applies).
+    FileRead bytes = readRegularFile(path);
+    if (!bytes.ok()) {
+        switch (bytes.error) {
+            case ReadError::NotRegular:
+                result.message = Message{"Error!", "\"" + path + "\" is not a regular file."};
+                break;
+            case ReadError::Unreadable: result.message = Message{"Error!", "Can't read from file."}; break;
+            case ReadError::TooLarge:
+                result.message = Message{"Error!", "The file is too large to open: " + gigabytesText(bytes.size) +
+                                                       " would be needed."};
+                break;
+            default: result.message = kNoFile; break;
+        }
         return result;
     }
     const ImportFormat* format =
-        key == "auto" ? detectImportFormat(bytes->view()) : importFormat(key);
+        key == "auto" ? detectImportFormat(bytes.bytes()) : importFormat(key);
     if (!format) {
         result.message = Message{
             "Error!", key == "auto" ? "The format of this file was not recognised."
                                     : "Unknown import format \"" + std::string(key) + "\"."};
         return result;
     }
-    return importBytes(*format, bytes->view(), path, options, progress);
+    return importBytes(*format, bytes.bytes(), path, options, progress);
 }
 
 std::optional<Message> importRefusal(const Workspace& workspace, const std::string& path) {
