@@ -67,6 +67,29 @@ void BM_LoadVantorCorr1M(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadVantorCorr1M)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The parts of a load: the bytes read from the page cache, and the walk over their lines.
+void BM_ReadBytesVantorCorr1M(benchmark::State& state) {
+    const std::string& path = vantorCorrFile();
+    for (auto _ : state) {
+        FileRead r = readRegularFile(path);
+        if (!r.ok()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(r.length);
+    }
+}
+BENCHMARK(BM_ReadBytesVantorCorr1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_LinesVantorCorr1M(benchmark::State& state) {
+    const std::string bytes = readWholeFile(vantorCorrFile()).value_or("");
+    for (auto _ : state) {
+        LineCursor cursor(bytes);
+        std::string_view line;
+        std::size_t n = 0;
+        while (cursor.next(line)) n += line.size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_LinesVantorCorr1M)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The plain baseline: the same file through a bare from_chars loop.
 void BM_FromCharsBaseline1M(benchmark::State& state) {
     const std::string& path = vantorCorrFile();

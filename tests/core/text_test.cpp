@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 using namespace quellon;
@@ -46,4 +48,15 @@ TEST(Text, Cp1252RoundTrip) {
     EXPECT_EQ(utf8ToCp1252("\xE2\x82"), "?");  // truncated sequence
     EXPECT_EQ(fileNameOf("C:\\data\\run.txt"), "run.txt");
     EXPECT_EQ(fileNameOf("/home/u/run.txt"), "run.txt");
+}
+
+TEST(Text, CountLineFeeds) {
+    std::string many;
+    for (int i = 0; i < 5000; ++i) many += (i % 3 ? "ab\n" : "\r\n\n");
+    std::size_t expected = 0;
+    for (char c : many) expected += c == '\n';
+    for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{17}, many.size()})
+        EXPECT_EQ(countLineFeeds(std::string_view(many).substr(0, cut)),
+                  static_cast<std::size_t>(std::count(many.begin(), many.begin() + static_cast<long>(cut), '\n')));
+    EXPECT_EQ(countLineFeeds(many), expected);
 }

@@ -6,8 +6,13 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__unix__)
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -55,26 +60,106 @@ std::size_t findNoCase(std::string_view hay, std::string_view needle, std::size_
     return std::string_view::npos;
 }
 
+namespace {
+
+// The first CR or LF in [p, end), or end.
+const char* findLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+}  // namespace
+
 bool LineCursor::next(std::string_view& line) {
     if (pos_ >= data_.size()) return false;
     const char* begin = data_.data() + pos_;
-    const std::size_t rest = data_.size() - pos_;
-    const void* lf = std::memchr(begin, '\n', rest);
-    std::size_t len = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - begin) : rest;
-    // A CR before the LF ends the line there unless it is the CR of CR LF.
-    if (const void* cr = std::memchr(begin, '\r', len)) {
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - begin);
-        if (at + 1 < len || !lf) {
-            line = std::string_view(begin, at);
-            pos_ += at + 1;
-            if (!lf && at + 1 == len) pos_ = data_.size();
-            return true;
+    const char* end = data_.data() + data_.size();
+    const char* stop = findLineEnd(begin, end);
+    line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    // LF, CR LF or a lone CR ends the line.
+    if (stop < end) stop += (*stop == '\r' && stop + 1 < end && stop[1] == '\n') ? 2 : 1;
+    pos_ = static_cast<std::size_t>(stop - data_.data());
+    return true;
+}
+
+std::size_t countLineFeeds(std::string_view bytes) {
+    std::size_t n = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+#if defined(__SSE2__)
+    // Per-byte counters (each match subtracts -1), summed before they can overflow.
+    const __m128i lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    while (end - p >= 16) {
+        __m128i counts = zero;
+        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        n += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; p < end; ++p) n += *p == '\n';
+    return n;
+}
+
+ByteBuffer::ByteBuffer(std::size_t capacity) : capacity_(capacity) {
+#if defined(__unix__)
+    constexpr std::size_t kMapFrom = std::size_t{1} << 21;
+    if (capacity >= kMapFrom) {
+        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p != MAP_FAILED) {
+#if defined(MADV_HUGEPAGE)
+            ::madvise(p, capacity, MADV_HUGEPAGE);
+#endif
+            data_ = static_cast<char*>(p);
+            mapped_ = true;
+            return;
         }
     }
-    pos_ += lf ? len + 1 : len;
-    if (len > 0 && begin[len - 1] == '\r') --len;
-    line = std::string_view(begin, len);
-    return true;
+#endif
+    data_ = new char[capacity];
+}
+
+ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
+    : data_(other.data_), capacity_(other.capacity_), mapped_(other.mapped_) {
+    other.data_ = nullptr;
+    other.capacity_ = 0;
+    other.mapped_ = false;
+}
+
+ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
+    if (this != &other) {
+        reset();
+        data_ = other.data_;
+        capacity_ = other.capacity_;
+        mapped_ = other.mapped_;
+        other.data_ = nullptr;
+        other.capacity_ = 0;
+        other.mapped_ = false;
+    }
+    return *this;
+}
+
+ByteBuffer::~ByteBuffer() { reset(); }
+
+void ByteBuffer::reset() {
+#if defined(__unix__)
+    if (mapped_) ::munmap(data_, capacity_);
+    else
+#endif
+        delete[] data_;
+    data_ = nullptr;
+    capacity_ = 0;
+    mapped_ = false;
 }
 
 std::uint64_t memoryBudget() {
@@ -133,7 +218,8 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
     try {
         // The size is a first guess only: the buffer follows what is read.
         std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(out.size, limit)) + 1;
-        out.buffer.reset(new char[capacity]);
+        out.buffer = ByteBuffer(capacity);
+        if (!out.buffer.data()) return fail(ReadError::TooLarge);
         std::size_t& used = out.length;
         bool checked = !accept;
         for (;;) {
@@ -141,8 +227,8 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
                 if (used >= limit) return fail(ReadError::TooLarge);
                 const std::size_t grown =
                     static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16)));
-                std::unique_ptr<char[]> bigger(new char[grown]);
-                std::memcpy(bigger.get(), out.buffer.get(), used);
+                ByteBuffer bigger(grown);
+                std::memcpy(bigger.data(), out.buffer.data(), used);
                 out.buffer = std::move(bigger);
                 capacity = grown;
             }
@@ -150,15 +236,15 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
             const std::size_t room = capacity - used;
             const std::size_t want =
                 checked ? room : std::min<std::size_t>(room, used < (1u << 16) ? (1u << 16) - used : 1);
-            const ssize_t n = ::read(fd, out.buffer.get() + used, want);
+            const ssize_t n = ::read(fd, out.buffer.data() + used, want);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(ReadError::Unreadable);
             }
             used += static_cast<std::size_t>(n);
-            if (!checked && (n == 0 || used >= (1u << 16) || std::memchr(out.buffer.get(), '\n', used))) {
+            if (!checked && (n == 0 || used >= (1u << 16) || std::memchr(out.buffer.data(), '\n', used))) {
                 checked = true;
-                std::string_view first(out.buffer.get(), used);
+                std::string_view first(out.buffer.data(), used);
                 first = first.substr(0, std::min(first.find('\n'), first.find('\r')));
                 if (!accept(first)) {
                     ::close(fd);
@@ -193,8 +279,8 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
         }
     }
     std::fclose(f);
-    out.buffer.reset(new char[data.size() + 1]);
-    std::memcpy(out.buffer.get(), data.data(), data.size());
+    out.buffer = ByteBuffer(data.size() + 1);
+    std::memcpy(out.buffer.data(), data.data(), data.size());
     out.length = data.size();
     if (out.ok() && accept) {
         std::string_view first = data;

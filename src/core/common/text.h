@@ -37,6 +37,9 @@ private:
     std::size_t pos_ = 0;
 };
 
+// The number of LF bytes.
+std::size_t countLineFeeds(std::string_view bytes);
+
 // Why a file could not be read.
 enum class ReadError {
     None,
@@ -47,15 +50,35 @@ enum class ReadError {
     Declined,    // its first bytes were not what the caller reads
 };
 
+// Memory for file bytes, taken from the system in large pages where it can
+// (a large file is read without a page fault per 4 KiB); not cleared.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    explicit ByteBuffer(std::size_t capacity);
+    ByteBuffer(ByteBuffer&& other) noexcept;
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ~ByteBuffer();
+    char* data() const { return data_; }
+    std::size_t capacity() const { return capacity_; }
+    void reset();
+
+private:
+    char* data_ = nullptr;
+    std::size_t capacity_ = 0;
+    bool mapped_ = false;
+};
+
 struct FileRead {
-    // What was read (all of it when `error` is None), in a buffer that is not
-    // cleared before it is filled.
-    std::unique_ptr<char[]> buffer;
+    // What was read (all of it when `error` is None).
+    ByteBuffer buffer;
     std::size_t length = 0;
     ReadError error = ReadError::None;
     std::uint64_t size = 0;  // the file's size when it was opened
     bool ok() const { return error == ReadError::None; }
-    std::string_view bytes() const { return {buffer.get(), length}; }
+    std::string_view bytes() const { return {buffer.data(), length}; }
 };
 
 // Half of the physical memory: what one load may use.

@@ -123,13 +123,7 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
     const std::size_t remaining = bytes.size() - bodyStart;
     const std::size_t rowBytes = std::max<std::size_t>(1, data->table.bytesPerRow());
     {
-        std::size_t lineEnds = 0;
-        const char* p = bytes.data() + bodyStart;
-        const char* end = bytes.data() + bytes.size();
-        while (p < end && (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
-            ++lineEnds;
-            ++p;
-        }
+        const std::size_t lineEnds = countLineFeeds(bytes.substr(bodyStart));
         const std::uint64_t needed = static_cast<std::uint64_t>(lineEnds + 1) * rowBytes + bytes.size();
         if (needed > budget) {
             result.message = tooLarge(needed);
