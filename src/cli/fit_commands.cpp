@@ -470,7 +470,8 @@ void addFitCommands(CLI::App& app, int& exitCode) {
     simulate->callback([s, valueItems, sModel, sIndex, freq, from, sCycle, &exitCode] {
         if (sModel->count() + sIndex->count() != 1)
             throw CLI::RequiredError("--model or --model-index");
-        if (freq->count() + from->count() != 1) throw CLI::RequiredError("--frequencies or --from");
+        if ((freq->count() > 0) == (from->count() > 0))
+            throw CLI::RequiredError("--frequencies or --from");
         s->byIndex = sIndex->count() > 0;
         s->cycleGiven = sCycle->count() > 0;
         s->fromFile = from->count() > 0;

@@ -450,7 +450,8 @@ TEST(ParameterLimits, FixedValuesAreKeptExactlyAndBoundsHold) {
         EXPECT_EQ(engine.parameters()[0], 17.3);
         EXPECT_TRUE(engine.fixed(0));
         EXPECT_EQ(engine.errors()[0], 0.0);
-        EXPECT_GE(engine.parameters()[3], 1.2e3 * (1 - 1e-12));
+        EXPECT_GE(engine.parameters()[3], 1.2e3);
+        EXPECT_GE(m.parameterValues()[3], 1.2e3);
         EXPECT_LE(engine.parameters()[2], 1.0);
         EXPECT_TRUE(engine.atBound(3));
         EXPECT_FALSE(engine.atBound(0));
@@ -472,7 +473,7 @@ TEST(ParameterLimits, FixedValuesAreKeptExactlyAndBoundsHold) {
     request.limits = defaultLimits(m);
     request.limits[2].upper = 0.95;
     ASSERT_NE(engine.fit(request), kFitNotConvergent);
-    EXPECT_LE(engine.parameters()[2], 0.95 * (1 + 1e-12));
+    EXPECT_LE(engine.parameters()[2], 0.95);
     EXPECT_TRUE(engine.atBound(2));
 }
 

@@ -31,6 +31,8 @@ constexpr int kEstimateDescents = 3;
 constexpr int kSpreadStarts = 8;
 constexpr int kSpreadDescents = 2;
 constexpr double kBoundTolerance = 1e-9;
+// A further start must lower the sum by this fraction to replace the result.
+constexpr double kMinGain = 1e-6;
 
 void say(LogSink* log, const std::string& text) {
     if (log) log->line(text);
@@ -75,6 +77,7 @@ void solveLdlt(const double* a, int n, const double* b, double* x) {
 FitEngine::FitEngine(CircuitModel& model) : model_(model) {
     lowX_.fill(-kInf);
     highX_.fill(kInf);
+    highP_.fill(kInf);
 }
 
 void FitEngine::prepare(std::span<const double> frequency, std::span<const double> zre,
@@ -92,7 +95,8 @@ void FitEngine::prepare(std::span<const double> frequency, std::span<const doubl
 }
 
 void FitEngine::applyParameters(const double* x) {
-    for (int k = 0; k < p_; ++k) par_[k] = fixed_[k] ? fixedValue_[k] : std::exp(x[k]);
+    for (int k = 0; k < p_; ++k)
+        par_[k] = fixed_[k] ? fixedValue_[k] : std::clamp(std::exp(x[k]), lowP_[k], highP_[k]);
     model_.setParameters({par_.data(), static_cast<std::size_t>(p_)});
 }
 
@@ -410,6 +414,8 @@ void FitEngine::setWeights(bool fromModel) {
 void FitEngine::takeLimits(const std::vector<ParameterLimit>& limits) {
     lowX_.fill(-kInf);
     highX_.fill(kInf);
+    lowP_.fill(0.0);
+    highP_.fill(kInf);
     fixed_.fill(false);
     for (int k = 0; k < p_ && k < static_cast<int>(limits.size()); ++k) {
         const ParameterLimit& l = limits[static_cast<std::size_t>(k)];
@@ -419,8 +425,14 @@ void FitEngine::takeLimits(const std::vector<ParameterLimit>& limits) {
             lowX_[k] = highX_[k] = std::log(l.value);
             continue;
         }
-        if (l.lower > 0.0) lowX_[k] = std::log(l.lower);
-        if (l.upper < kInf && l.upper > 0.0) highX_[k] = std::log(l.upper);
+        if (l.lower > 0.0) {
+            lowX_[k] = std::log(l.lower);
+            lowP_[k] = l.lower;
+        }
+        if (l.upper < kInf && l.upper > 0.0) {
+            highX_[k] = std::log(l.upper);
+            highP_[k] = l.upper;
+        }
     }
 }
 
@@ -628,7 +640,7 @@ int FitEngine::searchStarts(const FitRequest& request, int status, LogSink* log)
             x_ = starts[order[static_cast<std::size_t>(c)].second].first;
             s_ = order[static_cast<std::size_t>(c)].first;
             const int st = descend(budget, nullptr);
-            if (std::isfinite(s_) && s_ < best.s)
+            if (std::isfinite(s_) && s_ < best.s * (1.0 - kMinGain))
                 best = {x_, s_, st, iterations_,
                         starts[order[static_cast<std::size_t>(c)].second].second};
         }

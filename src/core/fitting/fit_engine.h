@@ -191,6 +191,8 @@ class FitEngine {
     FitWeighting weighting_ = FitWeighting::kModulus;
     std::array<double, kMaxParameters> lowX_{};  // bounds of the logarithms
     std::array<double, kMaxParameters> highX_{};
+    std::array<double, kMaxParameters> lowP_{};  // the same bounds on the values, exactly
+    std::array<double, kMaxParameters> highP_{};
     std::array<bool, kMaxParameters> fixed_{};
     std::array<double, kMaxParameters> fixedValue_{};  // held exactly, not through exp(log v)
     std::array<bool, kMaxParameters> atBound_{};
