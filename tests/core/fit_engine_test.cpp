@@ -392,6 +392,8 @@ TEST(StartSearch, ReachesTheBestMinimumOfEveryDefaultModel) {
             const FitOutcome found = fitOnce(c.formula, s, automatic);
             EXPECT_NE(found.status, kFitNotConvergent);
             EXPECT_LE(found.s, best.s * 1.01) << "start " << found.start;
+            // The reported sum is that of the reported parameters.
+            EXPECT_NEAR(found.s, sumOfSquaresAt(c.formula, found.p, s), 1e-9 * found.s);
             const std::vector<ParameterLimit> limits = defaultLimits(model);
             for (std::size_t k = 0; k < limits.size(); ++k) {
                 EXPECT_GT(found.p[k], 0.0);

@@ -26,8 +26,8 @@ constexpr double kDecreaseTolerance = 1e-9;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 // The start search: iterations allowed to each further start before the
 // best is finished, and how many starts of each kind are descended from.
-constexpr int kCandidateIterations = 40;
-constexpr int kEstimateDescents = 3;
+constexpr int kCandidateIterations = 25;
+constexpr int kEstimateDescents = 2;
 constexpr int kSpreadStarts = 8;
 constexpr int kSpreadDescents = 2;
 constexpr double kBoundTolerance = 1e-9;
