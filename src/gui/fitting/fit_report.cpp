@@ -103,7 +103,26 @@ FitReport::FitReport(const Content& content, const PlotView& graph, Prompts& pro
         unit->setObjectName(QStringLiteral("UNIT_") + n);
         unit->setGeometry(px + 165, y, 190, 20);
     }
-    const int rowsBottom = kGraphTop + 24 + static_cast<int>(content.rows.size()) * 20;
+    int rowsBottom = kGraphTop + 24 + static_cast<int>(content.rows.size()) * 20;
+    // What the result means: chi-square, correlations, warnings.
+    if (!content.quality.isEmpty()) {
+        auto* quality = field(this, "QUALITY", content.quality, px, rowsBottom + 6, 360);
+        quality->setWordWrap(true);
+        quality->setFixedHeight(36);
+        rowsBottom += 44;
+    }
+    if (!content.notes.isEmpty()) {
+        auto* notes = new QLabel(content.notes.join('\n'), this);
+        notes->setObjectName(QStringLiteral("NOTES"));
+        QFont mono(QStringLiteral("Monospace"));
+        mono.setStyleHint(QFont::TypeWriter);
+        mono.setPointSize(7);
+        notes->setFont(mono);
+        notes->setWordWrap(true);
+        const int height = 14 * static_cast<int>(content.notes.size()) + 10;
+        notes->setGeometry(px, rowsBottom, 360, height);
+        rowsBottom += height;
+    }
     const int bottom = std::max(kGraphTop + kGraphSize.height(), rowsBottom) + 10;
 
     buttons_ = new QWidget(this);
