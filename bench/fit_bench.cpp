@@ -1,5 +1,6 @@
 // One impedance fit: 60 frequencies, a 7-parameter model, from the model's own
-// starting rule, progress lines not wanted.
+// starting rule, progress lines not wanted; then the whole automatic fit
+// (the rule's fit, the start search, the default exponent bounds).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -57,5 +58,34 @@ void BM_Fit60Points7Parameters(benchmark::State& state) {
     state.counters["iterations"] = iterations;
 }
 BENCHMARK(BM_Fit60Points7Parameters)->Unit(benchmark::kMillisecond);
+
+void BM_AutomaticFit60Points7Parameters(benchmark::State& state) {
+    const Spectrum60& s = spectrum();
+    CircuitModel model;
+    model.setFormula("Rs(P1,R1(P2,R2))");
+    FitRequest request;
+    request.startRule = 3;
+    request.searchStarts = true;
+    request.limits = defaultLimits(model);
+    for (auto _ : state) {
+        FitEngine engine(model);
+        engine.prepare(s.f, s.re, s.im);
+        const int status = engine.fit(request, nullptr);
+        if (status == kFitNotConvergent) state.SkipWithError("the fit did not converge");
+        benchmark::DoNotOptimize(engine.sumOfSquares());
+    }
+    // The result against the rule's road alone.
+    FitEngine searched(model);
+    searched.prepare(s.f, s.re, s.im);
+    searched.fit(request, nullptr);
+    FitEngine plain(model);
+    plain.prepare(s.f, s.re, s.im);
+    FitRequest plainRequest = request;
+    plainRequest.searchStarts = false;
+    plain.fit(plainRequest, nullptr);
+    state.counters["sumOfSquares"] = searched.sumOfSquares();
+    state.counters["plainStartSum"] = plain.sumOfSquares();
+}
+BENCHMARK(BM_AutomaticFit60Points7Parameters)->Unit(benchmark::kMillisecond);
 
 }  // namespace

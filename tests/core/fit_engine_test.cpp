@@ -330,5 +330,249 @@ TEST(FitEngine, RuleOfAnotherModelFallsBackToStoredValues) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(engine.parameters()[k], truth[k], 1e-6 * truth[k]);
 }
 
+// Realistic spectra of the first eight default models: 45 frequencies from
+// 100 kHz to 1 mHz, 0.5 % noise, several parameter sets each.
+struct RealisticCase {
+    int position;
+    const char* formula;
+    std::vector<double> truth;
+};
+const RealisticCase kRealistic[] = {
+    {0, "P1R1", {1e-5, 0.9, 100}},
+    {0, "P1R1", {1e-6, 0.8, 15}},
+    {1, "P1,R1", {1e-5, 0.9, 1e3}},
+    {1, "P1,R1", {5e-5, 0.8, 5e3}},
+    {2, "Rs(P1,R1)", {15, 2e-5, 0.88, 1e3}},
+    {2, "Rs(P1,R1)", {50, 5e-5, 0.8, 5e3}},
+    {3, "Rs(P1,R1(P2,R2))", {15, 1e-6, 0.9, 200, 5e-5, 0.8, 5e3}},
+    {3, "Rs(P1,R1(P2,R2))", {20, 1e-5, 0.9, 1e3, 1e-4, 0.85, 1e4}},
+    {3, "Rs(P1,R1(P2,R2))", {10, 2e-6, 0.95, 500, 1e-3, 0.7, 2e3}},
+    {4, "Rs(P1,R1T)", {20, 2e-5, 0.9, 2e3, 2e3, 20}},
+    {4, "Rs(P1,R1T)", {15, 1e-6, 0.9, 200, 1e3, 5}},
+    {5, "Rs(P1,R1T,R2)", {20, 2e-5, 0.9, 600, 2e3, 10, 6e3}},
+    {5, "Rs(P1,R1T,R2)", {15, 1e-6, 0.85, 200, 500, 2, 1e4}},
+    {6, "Rs(P1R1,P2,R2)", {0.5, 0.05, 0.85, 25, 0.014, 0.9, 50}},
+    {6, "Rs(P1R1,P2,R2)", {15, 1e-4, 0.8, 300, 1e-5, 0.9, 2e3}},
+    {7, "Rs(P1,R1I,R2)", {0.5, 0.009, 0.9, 1.1, 4.5, 0.93, 28}},
+    {7, "Rs(P1,R1I,R2)", {15, 1e-6, 0.9, 200, 100, 0.8, 5e3}},
+};
+
+struct FitOutcome {
+    int status;
+    double s;
+    std::vector<double> p;
+    std::string start;
+};
+
+FitOutcome fitOnce(const std::string& formula, const Synthetic& s, FitRequest request,
+                   const std::vector<double>* from = nullptr) {
+    CircuitModel m;
+    EXPECT_FALSE(m.setFormula(formula));
+    if (from) m.setParameters(*from);
+    FitEngine engine(m);
+    engine.prepare(s.f, s.zre, s.zim);
+    const int status = engine.fit(request);
+    return {status, engine.sumOfSquares(), m.parameterValues(), engine.startName()};
+}
+
+TEST(StartSearch, ReachesTheBestMinimumOfEveryDefaultModel) {
+    for (const RealisticCase& c : kRealistic) {
+        for (std::uint64_t seed : {11u, 12u}) {
+            SCOPED_TRACE(std::string(c.formula) + " seed " + std::to_string(seed));
+            const Synthetic s = synthesize(c.formula, c.truth, 45, 0.005, seed);
+            CircuitModel model;
+            ASSERT_FALSE(model.setFormula(c.formula));
+            FitRequest fromTruth;
+            fromTruth.limits = defaultLimits(model);
+            const FitOutcome best = fitOnce(c.formula, s, fromTruth, &c.truth);
+
+            FitRequest automatic = fromTruth;
+            automatic.startRule = startRuleFor(c.position, c.formula);
+            automatic.searchStarts = true;
+            const FitOutcome found = fitOnce(c.formula, s, automatic);
+            EXPECT_NE(found.status, kFitNotConvergent);
+            EXPECT_LE(found.s, best.s * 1.01) << "start " << found.start;
+            // The reported sum is that of the reported parameters.
+            EXPECT_NEAR(found.s, sumOfSquaresAt(c.formula, found.p, s), 1e-9 * found.s);
+            const std::vector<ParameterLimit> limits = defaultLimits(model);
+            for (std::size_t k = 0; k < limits.size(); ++k) {
+                EXPECT_GT(found.p[k], 0.0);
+                if (std::isfinite(limits[k].upper)) {
+                    EXPECT_LE(found.p[k], 1.0) << "exponent " << k;
+                }
+            }
+
+            // Never worse than the rule's road alone under the same limits.
+            FitRequest plain = automatic;
+            plain.searchStarts = false;
+            EXPECT_LE(found.s, fitOnce(c.formula, s, plain).s * (1 + 1e-12));
+        }
+    }
+}
+
+TEST(StartSearch, StoredValuesGetTheSameSearchAndTheLogNamesTheWinner) {
+    // A model outside the first eight from poor stored values.
+    const std::vector<double> truth{15, 1e-6, 0.9, 200, 5e-5, 0.8, 5e3};
+    const Synthetic s = synthesize("Rs(P1,R1(P2,R2))", truth, 45, 0.005);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1(P2,R2))"));
+    m.setParameters(std::vector<double>{100, 1e-3, 0.5, 10, 1e-8, 0.5, 10});
+    FitEngine engine(m);
+    engine.prepare(s.f, s.zre, s.zim);
+    FitRequest request;
+    request.searchStarts = true;
+    request.limits = defaultLimits(m);
+    Lines log;
+    engine.fit(request, &log);
+    EXPECT_LE(engine.sumOfSquares(), fitOnce("Rs(P1,R1(P2,R2))", s, {}, &truth).s * 1.01);
+    EXPECT_NE(engine.startName(), "stored values");
+    EXPECT_EQ(log.lines.back().rfind(" Best start: " + engine.startName() + ", squares sum: ", 0),
+              0u)
+        << log.lines.back();
+}
+
+TEST(ParameterLimits, FixedValuesAreKeptExactlyAndBoundsHold) {
+    const std::vector<double> truth{20, 2e-5, 0.88, 1e3};
+    const Synthetic s = synthesize("Rs(P1,R1)", truth, 40, 0.005);
+    for (bool search : {false, true}) {
+        SCOPED_TRACE(search);
+        CircuitModel m;
+        ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+        FitEngine engine(m);
+        engine.prepare(s.f, s.zre, s.zim);
+        FitRequest request;
+        request.startRule = 2;
+        request.searchStarts = search;
+        request.limits = defaultLimits(m);
+        request.limits[0] = {true, 17.3};  // Rs held away from the truth
+        request.limits[3].lower = 1.2e3;   // R1 kept above the truth
+        request.limits[3].upper = 5e3;
+        ASSERT_NE(engine.fit(request), kFitNotConvergent);
+        EXPECT_EQ(m.parameterValues()[0], 17.3);
+        EXPECT_EQ(engine.parameters()[0], 17.3);
+        EXPECT_TRUE(engine.fixed(0));
+        EXPECT_EQ(engine.errors()[0], 0.0);
+        EXPECT_GE(engine.parameters()[3], 1.2e3);
+        EXPECT_GE(m.parameterValues()[3], 1.2e3);
+        EXPECT_LE(engine.parameters()[2], 1.0);
+        EXPECT_TRUE(engine.atBound(3));
+        EXPECT_FALSE(engine.atBound(0));
+        EXPECT_EQ(engine.freeParameterCount(), 3);
+        EXPECT_NEAR(engine.reducedChiSquare(), engine.chiSquare() / (2 * 40 - 3),
+                    1e-12 * engine.chiSquare());
+        EXPECT_EQ(engine.correlation(0, 1), 0.0);
+        EXPECT_NEAR(engine.correlation(1, 1), 1.0, 1e-15);
+    }
+
+    // A fit that wants an exponent above 1 stops on the default bound.
+    const Synthetic steep = synthesize("Rs(C1,R1)", {20, 2e-5, 1e3}, 40, 0.0);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+    m.setParameters(std::vector<double>{20, 2e-5, 0.9, 1e3});
+    FitEngine engine(m);
+    engine.prepare(steep.f, steep.zre, steep.zim);
+    FitRequest request;
+    request.limits = defaultLimits(m);
+    request.limits[2].upper = 0.95;
+    ASSERT_NE(engine.fit(request), kFitNotConvergent);
+    EXPECT_LE(engine.parameters()[2], 0.95);
+    EXPECT_TRUE(engine.atBound(2));
+}
+
+TEST(ParameterLimits, DefaultsAndRefusals) {
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1T)E2I3H4"));
+    const std::vector<ParameterLimit> limits = defaultLimits(m);
+    ASSERT_EQ(limits.size(), 12u);
+    // Exponents of P, E and I bounded to 1; T and H time constants free.
+    for (std::size_t k : {2u, 7u, 9u}) EXPECT_EQ(limits[k].upper, 1.0) << k;
+    for (std::size_t k : {0u, 1u, 3u, 4u, 5u, 6u, 8u, 10u, 11u})
+        EXPECT_TRUE(std::isinf(limits[k].upper)) << k;
+    EXPECT_FALSE(badLimit(m.parameters(), limits));
+
+    const auto params = m.parameters();
+    struct Case {
+        ParameterLimit limit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{true, 0.0}, "The value of Rs must be positive."},
+        {{false, 0.0, 5.0, 2.0}, "The lower bound of Rs is above its upper bound."},
+        {{false, 0.0, 0.0, -1.0}, "The bounds of Rs must be numbers, the upper one positive."},
+        {{false, 0.0, std::nan(""), 2.0},
+         "The bounds of Rs must be numbers, the upper one positive."},
+    };
+    for (const Case& c : cases) {
+        std::vector<ParameterLimit> bad = limits;
+        bad[0] = c.limit;
+        const auto message = badLimit(params, bad);
+        ASSERT_TRUE(message);
+        EXPECT_EQ(message->text, c.text);
+    }
+}
+
+TEST(Weighting, EveryChoiceRecoversAnExactSpectrumAndNamesRoundTrip) {
+    const std::vector<double> truth{20, 2e-5, 0.88, 1e3};
+    const Synthetic s = synthesize("Rs(P1,R1)", truth, 40, 0.0);
+    for (FitWeighting w : {FitWeighting::kModulus, FitWeighting::kUnit, FitWeighting::kProportional,
+                           FitWeighting::kCalcModulus}) {
+        SCOPED_TRACE(std::string(weightingName(w)));
+        EXPECT_EQ(weightingFromName(weightingName(w)), w);
+        FitRequest request;
+        request.weighting = w;
+        request.startRule = 2;
+        request.searchStarts = true;
+        const FitOutcome out = fitOnce("Rs(P1,R1)", s, request);
+        for (std::size_t k = 0; k < truth.size(); ++k)
+            EXPECT_NEAR(out.p[k], truth[k], 1e-4 * truth[k]) << k;
+    }
+    EXPECT_FALSE(weightingFromName("Modulus"));
+
+    // Unit weights: the sum of squares is the plain sum of squared residuals.
+    const Synthetic noisy = synthesize("Rs(P1,R1)", truth, 40, 0.01);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+    FitEngine engine(m);
+    engine.prepare(noisy.f, noisy.zre, noisy.zim);
+    FitRequest request;
+    request.weighting = FitWeighting::kUnit;
+    request.startRule = 2;
+    ASSERT_EQ(engine.fit(request), kFitConverged);
+    double plain = 0.0;
+    for (std::size_t i = 0; i < noisy.f.size(); ++i) {
+        const Cplx z = m.impedance(noisy.f[i]);
+        plain += (noisy.zre[i] - z.re) * (noisy.zre[i] - z.re) +
+                 (noisy.zim[i] - z.im) * (noisy.zim[i] - z.im);
+    }
+    EXPECT_NEAR(engine.chiSquare(), plain, 1e-9 * plain);
+}
+
+TEST(ResultWarnings, SayWhenParametersCannotBeToldApart) {
+    // Two resistances in series: only their sum is known.
+    ExactFit e("R1R2", {100.0, 50.0});
+    FitEngine engine(e.model);
+    const Synthetic noisy = synthesize("R1R2", {100.0, 50.0}, 20, 0.01);
+    engine.prepare(noisy.f, noisy.zre, noisy.zim);
+    ASSERT_NE(engine.fit({}), kFitNotConvergent);
+    EXPECT_LT(engine.correlation(0, 1), -0.99);
+    const std::vector<std::string> warnings = engine.resultWarnings();
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings.back().rfind("R1 and R2 are correlated", 0), 0u) << warnings.back();
+
+    // A well-determined fit has nothing to say.
+    const Synthetic s = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 40, 0.005);
+    CircuitModel m;
+    ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+    FitEngine good(m);
+    good.prepare(s.f, s.zre, s.zim);
+    FitRequest request;
+    request.startRule = 2;
+    ASSERT_EQ(good.fit(request), kFitConverged);
+    EXPECT_TRUE(good.resultWarnings().empty());
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 4; ++l)
+            EXPECT_NEAR(good.correlation(k, l), good.correlation(l, k), 1e-12);
+}
+
 }  // namespace
 }  // namespace quellon

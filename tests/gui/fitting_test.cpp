@@ -350,6 +350,79 @@ class FittingTest : public QObject {
         QCOMPARE(prompts_->printed, std::vector<QString>{"FIT_RAPORT (full)"});
     }
 
+    // Held and bounded parameters, another weighting; the log and the report
+    // say what the result means.
+    void heldAndBoundedParametersAndTheResultNotes() {
+        FittingWindow* fit = openFit("vantorcorr/eis_randles_two_cycles.txt", 2);
+        QVERIFY(fit);
+        // The exponent is bounded to 1 by default; the others are free.
+        QCOMPARE(fit->findChild<QLineEdit*>("UPPER_3")->text(), QString("1"));
+        QVERIFY(fit->findChild<QLineEdit*>("UPPER_4")->text().isEmpty());
+        QVERIFY(!fit->findChild<QCheckBox*>("FIXED_5")->isVisibleTo(fit));
+        QVERIFY(fit->findChild<QCheckBox*>("SEARCH_STARTS")->isChecked());
+
+        fit->findChild<QCheckBox*>("FIXED_1")->setChecked(true);
+        fit->findChild<QLineEdit*>("PARAM_1")->setText("21.5");
+        fit->findChild<QLineEdit*>("UPPER_4")->setText("950");
+        fit->findChild<QComboBox*>("WEIGHTING")->setCurrentIndex(1);  // unit
+        fit->findChild<QPushButton*>("FITTING")->click();
+
+        QCOMPARE(lastLogLine(), QString("Analysing file ... Done"));
+        QVERIFY(prompts_->messages.empty());
+        QCOMPARE(fit->model().parameterValues()[0], 21.5);
+        QVERIFY(fit->model().parameterValues()[3] <= 950.0);
+        QVERIFY(label("UNIT_1", 0, fit).endsWith("  fixed"));
+        QVERIFY(label("UNIT_4", 0, fit).endsWith("  at bound"));
+        QVERIFY(!label("UNIT_2", 0, fit).contains("at bound"));
+        const QString log = logText();
+        QVERIFY(log.contains(" Chi-square: "));
+        QVERIFY(log.contains(" Correlation matrix:\n Rs      0.000"));
+        QVERIFY(log.contains(" Best start: "));
+        QVERIFY(log.contains(" R1 = 9.500000e+02  ["));
+
+        fit->findChild<QPushButton*>("REPORT")->click();
+        FitReport* report = fit->report();
+        QVERIFY(report);
+        QVERIFY(report->findChild<QLabel*>("QUALITY")->text().contains("weighting: unit"));
+        QCOMPARE(report->findChild<QLabel*>("NOTES")->text().count('\n'), 3);
+        report->close();
+
+        // A bound that cannot be used stops the fit before it starts.
+        fit->findChild<QLineEdit*>("LOWER_4")->setText("2000");
+        fit->findChild<QPushButton*>("FITTING")->click();
+        QCOMPARE(prompts_->lastMessage(),
+                 (Shown{"Warning", "The lower bound of R1 is above its upper bound."}));
+        QVERIFY(fit->findChild<QPushButton*>("FITTING")->isEnabled());
+    }
+
+    // Simulate draws the model for the typed values without fitting.
+    void simulateDrawsTheRows() {
+        FittingWindow* fit = openFit("vantorcorr/eis_randles_two_cycles.txt", 2);
+        QVERIFY(fit);
+        const QList<double> values{30.0, 1e-5, 0.8, 500.0};
+        for (int k = 0; k < 4; ++k)
+            fit->findChild<QLineEdit*>(QString("PARAM_%1").arg(k + 1))
+                ->setText(QString::number(values[k]));
+        fit->findChild<QPushButton*>("SIMULATE")->click();
+        QVERIFY(logText().contains(" Simulation: the model for the values in the rows."));
+        QVERIFY(!logText().contains("Analysing file"));
+        QCOMPARE(fit->nyquist().pointCount(fit->curves().estimate), 31);
+        QCOMPARE(fit->bode().pointCount(fit->curves().modEst), 31);
+        CircuitModel m;
+        QVERIFY(!m.setFormula("Rs(P1,R1)"));
+        m.setParameters(std::vector<double>(values.begin(), values.end()));
+        const double f = fit->bode().point(fit->curves().modEst, 10).x();
+        const Cplx z = m.impedance(f);
+        QVERIFY(near(fit->nyquist().point(fit->curves().estimate, 10).x(), z.re, 1e-9));
+        QVERIFY(near(fit->nyquist().point(fit->curves().estimate, 10).y(), -z.im, 1e-9));
+        QVERIFY(!fit->findChild<QPushButton*>("REPORT")->isEnabled());
+        // A value that is not a positive number draws nothing.
+        fit->findChild<QLineEdit*>("PARAM_2")->setText("-1");
+        fit->findChild<QPushButton*>("SIMULATE")->click();
+        QCOMPARE(prompts_->lastMessage(),
+                 (Shown{"Warning", "The value of Y1 must be a positive number."}));
+    }
+
   private:
     static bool writeFile(const QString& path, const QByteArray& bytes) {
         QFile f(path);
@@ -392,7 +465,9 @@ class FittingTest : public QObject {
     }
     QString lastLogLine() const { return logText().split('\n').last(); }
     static QString label(const char* prefix, int k, QWidget* in) {
-        return in->findChild<QLabel*>(QString("%1%2").arg(prefix).arg(k))->text();
+        // k = 0: the prefix is the whole name.
+        const QString name = k ? QString("%1%2").arg(prefix).arg(k) : QString(prefix);
+        return in->findChild<QLabel*>(name)->text();
     }
     static double param(QWidget* in, int k) {
         return in->findChild<QLineEdit*>(QString("PARAM_%1").arg(k))->text().toDouble();

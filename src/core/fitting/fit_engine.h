@@ -17,11 +17,21 @@
 // mode, starting values only. Standard errors (statuses 1 and 3):
 // err_k = p_k * sqrt(S/(N - P) * |(A^-1)_kk|), 0 where (A^-1)_kk <= 0, and 0
 // for every parameter when N <= P (no degrees of freedom; said in the log).
+//
+// Additions, all off in a default FitRequest: held (fixed) parameters and
+// bounds, applied on the logarithms by a projected step (a parameter on a
+// bound whose gradient points outwards is held for that iteration); other
+// weightings; and a search of further starts after the rule's fit (estimates
+// read off the spectrum, then a seeded spread around the best result), which
+// keeps the result with the smallest weighted sum of squares.
 #pragma once
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/status.h"
@@ -53,12 +63,45 @@ const char* fitStatusLine(int status);
 // the fit works on their logarithms. The refusal for the first that is not.
 std::optional<Message> nonPositiveStartingValue(const std::vector<ModelParameter>& parameters);
 
+// Weights of the real and imaginary residuals: 1/|Z|^2 of the measured
+// point (modulus), 1 (unit), each component by its own squared measured
+// value (proportional), or 1/|Z|^2 of the model, renewed every iteration
+// (calculated modulus).
+enum class FitWeighting { kModulus, kUnit, kProportional, kCalcModulus };
+
+// "modulus", "unit", "proportional", "calc-modulus".
+std::string_view weightingName(FitWeighting weighting);
+std::optional<FitWeighting> weightingFromName(std::string_view name);
+
+// What a fit may do with one parameter. Bounds are inclusive; a lower bound
+// of 0 or below means none (values stay positive anyway).
+struct ParameterLimit {
+    bool fixed = false;
+    double value = 0.0;  // the held value of a fixed parameter
+    double lower = 0.0;
+    double upper = std::numeric_limits<double>::infinity();
+    bool operator==(const ParameterLimit&) const = default;
+};
+
+// The limits a user starts from: the exponent N of every P, E and I element
+// within (0, 1]; every other parameter free. (The N of T and H is a time
+// constant and stays unbounded.)
+std::vector<ParameterLimit> defaultLimits(const CircuitModel& model);
+
+// Why a set of limits cannot be used, or nothing: a bound or held value that
+// is not a positive number, a lower bound above the upper one.
+std::optional<Message> badLimit(const std::vector<ModelParameter>& parameters,
+                                const std::vector<ParameterLimit>& limits);
+
 struct FitRequest {
     int maxIterations = 1000;
     bool automatic = true;
     bool firstCall = true;  // false: continue a manual fit from the corrected values
     int cycle = 0;          // for the log only
     int startRule = -1;     // 0 to 7, or -1 for the stored parameter values
+    FitWeighting weighting = FitWeighting::kModulus;
+    std::vector<ParameterLimit> limits;  // per parameter; missing entries are free
+    bool searchStarts = false;           // automatic first calls: try further starts
 };
 
 // Solves A*x = b for the symmetric matrix held in the first n rows and
@@ -70,7 +113,7 @@ void solveLdlt(const double* a, int n, const double* b, double* x);
 // element parameters hold the result after each fit.
 class FitEngine {
   public:
-    explicit FitEngine(CircuitModel& model) : model_(model) {}
+    explicit FitEngine(CircuitModel& model);
 
     // Takes the spectrum: frequencies (Hz, none of them 0) and the real and
     // imaginary parts with the sign of the element formulas (negative for a
@@ -97,6 +140,26 @@ class FitEngine {
     std::span<const double> modelRe() const { return mre_; }
     std::span<const double> modelIm() const { return mim_; }
 
+    // The weighted sum of squares and that sum over its degrees of freedom
+    // 2N - P (free parameters only; 0 when there are none).
+    double chiSquare() const { return s_; }
+    double reducedChiSquare() const;
+    int freeParameterCount() const;
+    bool fixed(int k) const { return fixed_[static_cast<std::size_t>(k)]; }
+    // The result lies on one of the parameter's bounds.
+    bool atBound(int k) const { return atBound_[static_cast<std::size_t>(k)]; }
+    // Correlation of parameters k and l from the covariance of the last fit
+    // (0 when either is held or has no standard error; 1 on the diagonal).
+    double correlation(int k, int l) const {
+        return corr_[static_cast<std::size_t>(k * kMaxParameters + l)];
+    }
+    // Which start gave the result: "rule", "stored values", "spectrum
+    // estimate N" or "spread N".
+    const std::string& startName() const { return start_; }
+    // Plain warnings about the result: a standard error larger than its
+    // value, two parameters correlated beyond 0.99.
+    std::vector<std::string> resultWarnings() const;
+
   private:
     double objective(double* x);
     void jacobian(const double* x);
@@ -104,6 +167,13 @@ class FitEngine {
     void startingValues(int rule);
     void standardErrors(LogSink* log);
     void applyParameters(const double* x);
+    void setWeights(bool fromModel);
+    void takeLimits(const std::vector<ParameterLimit>& limits);
+    void clampToLimits(double* x) const;
+    int descend(int maxIterations, LogSink* log);
+    int searchStarts(const FitRequest& request, int status, LogSink* log);
+    void estimateStarts(std::vector<std::array<double, kMaxParameters>>& out) const;
+    void markBounds();
 
     CircuitModel& model_;
     int n_ = 0;
@@ -118,6 +188,16 @@ class FitEngine {
     std::array<double, kMaxParameters> g_{};
     double s_ = 0.0;
     int iterations_ = 0;
+    FitWeighting weighting_ = FitWeighting::kModulus;
+    std::array<double, kMaxParameters> lowX_{};  // bounds of the logarithms
+    std::array<double, kMaxParameters> highX_{};
+    std::array<double, kMaxParameters> lowP_{};  // the same bounds on the values, exactly
+    std::array<double, kMaxParameters> highP_{};
+    std::array<bool, kMaxParameters> fixed_{};
+    std::array<double, kMaxParameters> fixedValue_{};  // held exactly, not through exp(log v)
+    std::array<bool, kMaxParameters> atBound_{};
+    std::array<double, kMaxParameters * kMaxParameters> corr_{};
+    std::string start_;
 };
 
 }  // namespace quellon

@@ -101,9 +101,28 @@ FitReport::FitReport(const Content& content, const PlotView& graph, Prompts& pro
         value->setGeometry(px + 60, y, 100, 19);
         auto* unit = new QLabel(content.rows[k].error, this);
         unit->setObjectName(QStringLiteral("UNIT_") + n);
-        unit->setGeometry(px + 165, y, 190, 20);
+        unit->setGeometry(px + 165, y, 230, 20);
     }
-    const int rowsBottom = kGraphTop + 24 + static_cast<int>(content.rows.size()) * 20;
+    int rowsBottom = kGraphTop + 24 + static_cast<int>(content.rows.size()) * 20;
+    // What the result means: chi-square, correlations, warnings.
+    if (!content.quality.isEmpty()) {
+        auto* quality = field(this, "QUALITY", content.quality, px, rowsBottom + 6, 390);
+        quality->setWordWrap(true);
+        quality->setFixedHeight(36);
+        rowsBottom += 44;
+    }
+    if (!content.notes.isEmpty()) {
+        auto* notes = new QLabel(content.notes.join('\n'), this);
+        notes->setObjectName(QStringLiteral("NOTES"));
+        QFont mono(QStringLiteral("Monospace"));
+        mono.setStyleHint(QFont::TypeWriter);
+        mono.setPointSize(8);
+        notes->setFont(mono);
+        notes->setWordWrap(true);
+        const int height = 15 * static_cast<int>(content.notes.size()) + 10;
+        notes->setGeometry(px, rowsBottom, 390, height);
+        rowsBottom += height;
+    }
     const int bottom = std::max(kGraphTop + kGraphSize.height(), rowsBottom) + 10;
 
     buttons_ = new QWidget(this);
@@ -115,7 +134,7 @@ FitReport::FitReport(const Content& content, const PlotView& graph, Prompts& pro
         b->setAutoDefault(false);
         row->addWidget(b);
     }
-    const int width = px + 360;
+    const int width = px + 400;
     buttons_->setGeometry(width - 280, bottom, 270, 30);
     setFixedSize(width, bottom + 40);
     connect(buttons_->findChild<QPushButton*>("SAVE"), &QPushButton::clicked, this,

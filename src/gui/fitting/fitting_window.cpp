@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 #include "core/common/number.h"
 #include "core/common/text.h"
@@ -78,7 +79,26 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
     graphSettings_->setObjectName(QStringLiteral("GRAPH_SETTINGS"));
     quit_ = new QPushButton(QStringLiteral("Quit"), this);
     quit_->setObjectName(QStringLiteral("QUIT"));
-    for (QPushButton* b : {fitting_, report_button_, defaultView_, graphSettings_, quit_})
+    simulate_ = new QPushButton(QStringLiteral("Simulate"), this);
+    simulate_->setObjectName(QStringLiteral("SIMULATE"));
+    simulate_->setToolTip(
+        QStringLiteral("Draw the model for the values in the rows, without fitting"));
+    weighting_ = new QComboBox(this);
+    weighting_->setObjectName(QStringLiteral("WEIGHTING"));
+    weighting_->addItem(QStringLiteral("Modulus"), static_cast<int>(FitWeighting::kModulus));
+    weighting_->addItem(QStringLiteral("Unit"), static_cast<int>(FitWeighting::kUnit));
+    weighting_->addItem(QStringLiteral("Proportional"),
+                        static_cast<int>(FitWeighting::kProportional));
+    weighting_->addItem(QStringLiteral("Calculated modulus"),
+                        static_cast<int>(FitWeighting::kCalcModulus));
+    searchStarts_ = new QCheckBox(QStringLiteral("Search starts"), this);
+    searchStarts_->setObjectName(QStringLiteral("SEARCH_STARTS"));
+    searchStarts_->setToolTip(
+        QStringLiteral("After the model's own start, try starts read off the spectrum and "
+                       "keep the best result"));
+    searchStarts_->setChecked(true);
+    for (QPushButton* b :
+         {fitting_, report_button_, defaultView_, graphSettings_, quit_, simulate_})
         b->setAutoDefault(false);
     graphSwitch_ = new QComboBox(this);
     graphSwitch_->setObjectName(QStringLiteral("GRAPH_SWITCH"));
@@ -125,8 +145,10 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
     }
 
     QScrollArea* scroll = buildParameterRows(this, names_, params_, units_, 100, 330);
+    addLimitColumns(scroll, fixed_, lower_, upper_);
+    scroll->setMinimumWidth(560);
     for (int k = 0; k < kMaxParameters; ++k) {
-        params_[k]->setReadOnly(true);
+        connect(fixed_[k], &QCheckBox::toggled, this, [this] { updateEditable(); });
         connect(params_[k], &QLineEdit::editingFinished, this, [this, k] {
             if (!params_[k]->isReadOnly() && params_[k]->isModified()) {
                 params_[k]->setModified(false);
@@ -145,7 +167,15 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
     formulaRow->addWidget(new QLabel(QStringLiteral("Model:"), this));
     formulaRow->addWidget(modelFormula_, 1);
     left->addLayout(formulaRow);
-    left->addWidget(fitting_);
+    auto* optionsRow = new QHBoxLayout;
+    optionsRow->addWidget(new QLabel(QStringLiteral("Weighting:"), this));
+    optionsRow->addWidget(weighting_, 1);
+    optionsRow->addWidget(searchStarts_);
+    left->addLayout(optionsRow);
+    auto* fitRow = new QHBoxLayout;
+    fitRow->addWidget(fitting_, 1);
+    fitRow->addWidget(simulate_);
+    left->addLayout(fitRow);
     left->addWidget(scroll, 1);
     auto* leftButtons = new QHBoxLayout;
     leftButtons->addWidget(report_button_);
@@ -173,7 +203,7 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
     auto* top = new QHBoxLayout(this);
     top->addLayout(left);
     top->addLayout(right, 1);
-    resize(1080, 620);
+    resize(1300, 640);
 
     model_.load(input_.model.formula, input_.model.elements);
     modelFormula_->setText(fromCp1252(model_.formula()));
@@ -187,7 +217,9 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
     connect(graphSettings_, &QPushButton::clicked, this, &FittingWindow::Fitting_graph_settings);
     connect(report_button_, &QPushButton::clicked, this, &FittingWindow::Fitting_generate_report);
     connect(quit_, &QPushButton::clicked, this, &FittingWindow::Fitting_analyse_quit);
+    connect(simulate_, &QPushButton::clicked, this, &FittingWindow::Fitting_simulate);
 
+    showDefaultLimits();
     showParameterRows(false);
     Fitting_select_cycle();
     Fitting_graph_switch();
@@ -210,7 +242,7 @@ void FittingWindow::Fitting_select_cycle() {
     // A new series ends a manual fit that waits for corrections.
     engine_.reset();
     fitting_->setText(QStringLiteral("Fitting"));
-    setParamsEditable(false);
+    setParamsEditable(true);
     report_button_->setEnabled(false);
     const auto it = input_.spectra.find(currentCycle());
     if (it != input_.spectra.end()) {
@@ -243,7 +275,52 @@ void FittingWindow::Fitting_select_cycle() {
 }
 
 void FittingWindow::setParamsEditable(bool editable) {
-    for (QLineEdit* p : params_) p->setReadOnly(!editable);
+    editable_ = editable;
+    updateEditable();
+}
+
+// A held parameter's row stays open: its value is the one the fit keeps.
+void FittingWindow::updateEditable() {
+    for (int k = 0; k < kMaxParameters; ++k)
+        params_[k]->setReadOnly(!(editable_ || fixed_[k]->isChecked()));
+}
+
+void FittingWindow::showDefaultLimits() {
+    const std::vector<ParameterLimit> limits = defaultLimits(model_);
+    for (int k = 0; k < kMaxParameters; ++k) {
+        fixed_[k]->setChecked(false);
+        lower_[k]->clear();
+        upper_[k]->clear();
+        if (k < static_cast<int>(limits.size()) && std::isfinite(limits[k].upper))
+            upper_[k]->setText(valueText(limits[k].upper));
+    }
+}
+
+std::optional<std::vector<ParameterLimit>> FittingWindow::readLimits() {
+    const int count = model_.parameterCount();
+    std::vector<ParameterLimit> limits(static_cast<std::size_t>(count));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto number = [&](QLineEdit* e, double none) {
+        const QString t = e->text().trimmed();
+        if (t.isEmpty()) return none;
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        return ok && std::isfinite(v) ? v : nan;
+    };
+    for (int k = 0; k < count && k < kMaxParameters; ++k) {
+        ParameterLimit& l = limits[static_cast<std::size_t>(k)];
+        l.lower = number(lower_[k], 0.0);
+        l.upper = number(upper_[k], std::numeric_limits<double>::infinity());
+        if (fixed_[k]->isChecked()) {
+            l.fixed = true;
+            l.value = number(params_[k], nan);
+        }
+    }
+    if (std::optional<Message> refusal = badLimit(model_.parameters(), limits)) {
+        owner_.prompts().message(*refusal);
+        return std::nullopt;
+    }
+    return limits;
 }
 
 void FittingWindow::showParameterRows(bool withErrors) {
@@ -259,11 +336,19 @@ void FittingWindow::showParameterRows(bool withErrors) {
         params_[k]->setText(valueText(p.value));
         params_[k]->setModified(false);
         const double err = withErrors && k < errors_.size() ? errors_[k] : 0.0;
-        units_[k]->setText(withErrors ? fromCp1252(formatC(" ~ %.02e   %s", err, p.unit.c_str()))
-                                      : fromCp1252(p.unit));
+        const QString mark = withErrors && k < marks_.size() ? marks_[k] : QString();
+        units_[k]->setText(withErrors
+                               ? fromCp1252(formatC(" ~ %.02e   %s", err, p.unit.c_str())) + mark
+                               : fromCp1252(p.unit));
         names_[k]->show();
         params_[k]->show();
         units_[k]->show();
+    }
+    for (int k = 0; k < kMaxParameters; ++k) {
+        const bool shown = k < static_cast<int>(params.size());
+        fixed_[k]->setVisible(shown);
+        lower_[k]->setVisible(shown);
+        upper_[k]->setVisible(shown);
     }
 }
 
@@ -348,6 +433,11 @@ void FittingWindow::Fitting() {
             return;
         }
     }
+    std::optional<std::vector<ParameterLimit>> limits = readLimits();
+    if (!limits) {
+        fitting_->setEnabled(true);
+        return;
+    }
     hide();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
@@ -356,6 +446,9 @@ void FittingWindow::Fitting() {
     request.automatic = automatic;
     request.cycle = currentCycle();
     request.startRule = input_.startRule;
+    request.limits = std::move(*limits);
+    request.weighting = static_cast<FitWeighting>(weighting_->currentData().toInt());
+    request.searchStarts = searchStarts_->isChecked();
     if (continuation) {
         model_.setParameters(start);
         engine_->setStartingValues(start);
@@ -371,8 +464,17 @@ void FittingWindow::Fitting() {
 
     if (status == kFitConverged || status == kFitStartingValues) {
         errors_.assign(engine_->errors().begin(), engine_->errors().end());
+        marks_.clear();
+        for (int k = 0; k < engine_->parameterCount(); ++k)
+            marks_.push_back(engine_->fixed(k)     ? QStringLiteral("  fixed")
+                             : engine_->atBound(k) ? QStringLiteral("  at bound")
+                                                   : QString());
         showParameterList();
         showParameterRows(true);
+        if (status == kFitConverged)
+            describeResult();
+        else
+            quality_.clear(), notes_.clear();
     } else {
         // The display keeps the previous parameters, and so does the model.
         model_.setParameters(before);
@@ -386,6 +488,61 @@ void FittingWindow::Fitting() {
     if (!waiting) engine_.reset();
     show();
     fitting_->setEnabled(true);
+}
+
+void FittingWindow::describeResult() {
+    const FitEngine& e = *engine_;
+    const std::vector<ModelParameter> params = model_.parameters();
+    const int p = std::min(e.parameterCount(), static_cast<int>(params.size()));
+    const int dof = 2 * e.pointCount() - e.freeParameterCount();
+    quality_ = fromCp1252(formatC(
+        "Chi-square: %.4e   Chi-square/(2N-P): %.4e   weighting: %s", e.chiSquare(),
+        e.reducedChiSquare(),
+        std::string(weightingName(static_cast<FitWeighting>(weighting_->currentData().toInt())))
+            .c_str()));
+    owner_.logLine(formatC(" Chi-square: %e, 2N-P = %d, chi-square/(2N-P): %e", e.chiSquare(), dof,
+                           e.reducedChiSquare()));
+    if (!e.startName().empty()) owner_.logLine(" Start: " + e.startName());
+    owner_.logLine(std::string(" 95 % intervals:"));
+    for (int k = 0; k < p; ++k) {
+        const double v = params[static_cast<std::size_t>(k)].value;
+        const double err = e.errors()[static_cast<std::size_t>(k)];
+        owner_.logLine(formatC(" %s = %e  [%e; %e]%s",
+                               params[static_cast<std::size_t>(k)].name.c_str(), v, v - 1.96 * err,
+                               v + 1.96 * err,
+                               e.fixed(k)     ? "  fixed"
+                               : e.atBound(k) ? "  at bound"
+                                              : ""));
+    }
+    notes_.clear();
+    owner_.logLine(std::string(" Correlation matrix:"));
+    for (int k = 0; k < p; ++k) {
+        std::string row = formatC(" %-6s", params[static_cast<std::size_t>(k)].name.c_str());
+        for (int l = 0; l < p; ++l) row += formatC(" %6.3f", e.correlation(k, l));
+        owner_.logLine(row);
+        notes_ << fromCp1252(row);
+    }
+    for (const std::string& w : e.resultWarnings()) {
+        owner_.logLine(" Warning: " + w);
+        notes_ << fromCp1252("Warning: " + w);
+    }
+}
+
+void FittingWindow::Fitting_simulate() {
+    auto values = readParameterRows(model_.parameterCount());
+    if (!values) return;
+    model_.setParameters(*values);
+    if (engine_) engine_->setStartingValues(*values);  // a manual fit still waiting keeps them
+    errors_.clear();
+    marks_.clear();
+    quality_.clear();
+    notes_.clear();
+    owner_.logLine(QString());
+    owner_.logLine(QStringLiteral(" Simulation: the model for the values in the rows."));
+    showParameterList();
+    showParameterRows(false);
+    report_button_->setEnabled(false);
+    setParamsEditable(true);
 }
 
 void FittingWindow::Fitting_update_param() {
@@ -468,6 +625,8 @@ void FittingWindow::Fitting_generate_report() {
     c.cycle = QString::number(currentCycle());
     for (int k = 0; k < model_.parameterCount() && k < kMaxParameters; ++k)
         c.rows.push_back({names_[k]->text(), params_[k]->text(), units_[k]->text()});
+    c.quality = quality_;
+    c.notes = notes_;
     delete report_;
     report_ = new FitReport(c, graphInFront(), owner_.prompts(), this);
     report_->setAttribute(Qt::WA_DeleteOnClose);

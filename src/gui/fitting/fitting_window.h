@@ -74,6 +74,7 @@ class FittingWindow : public QDialog {
     void Fitting_graph_settings();
     void Fitting_generate_report();
     void Fitting_analyse_quit();
+    void Fitting_simulate();
 
   private:
     // The cycle arrays: points of the chosen series, stored imaginary part
@@ -90,6 +91,14 @@ class FittingWindow : public QDialog {
     // Values of the first `count` parameter rows; nothing (and a message)
     // when one is not a positive number.
     std::optional<std::vector<double>> readParameterRows(int count);
+    // The Fixed boxes and bound fields as fit limits; nothing (and a message)
+    // when one cannot be used.
+    std::optional<std::vector<ParameterLimit>> readLimits();
+    void showDefaultLimits();
+    void updateEditable();
+    // Chi-square, intervals, correlations and warnings of the engine's result
+    // into the log and the report's notes.
+    void describeResult();
 
     FitModelWindow& owner_;
     FitInput input_;
@@ -120,6 +129,16 @@ class FittingWindow : public QDialog {
     std::array<QLabel*, kMaxParameters> names_{};
     std::array<QLineEdit*, kMaxParameters> params_{};
     std::array<QLabel*, kMaxParameters> units_{};
+    std::array<QCheckBox*, kMaxParameters> fixed_{};
+    std::array<QLineEdit*, kMaxParameters> lower_{};
+    std::array<QLineEdit*, kMaxParameters> upper_{};
+    QComboBox* weighting_ = nullptr;
+    QCheckBox* searchStarts_ = nullptr;
+    QPushButton* simulate_ = nullptr;
+    bool editable_ = true;        // rows open for typing (no fit result on show)
+    std::vector<QString> marks_;  // per parameter after a fit: "", "  fixed", "  at bound"
+    QString quality_;
+    QStringList notes_;
     QPointer<FitReport> report_;
 };
 
@@ -133,6 +152,8 @@ class FitReport : public QDialog {
     struct Content {
         QString title, file, picture, formula, mode, cycle;
         std::vector<Row> rows;
+        QString quality;    // chi-square line; empty before any fit
+        QStringList notes;  // correlation rows and warnings
     };
     FitReport(const Content& content, const PlotView& graph, Prompts& prompts,
               QWidget* parent = nullptr);

@@ -31,4 +31,25 @@ QScrollArea* buildParameterRows(QWidget* parent, ParameterLabels& names, Paramet
     return scroll;
 }
 
+void addLimitColumns(QScrollArea* rows, ParameterChecks& fixed, ParameterFields& lower,
+                     ParameterFields& upper) {
+    QWidget* inner = rows->widget();
+    auto* grid = static_cast<QGridLayout*>(inner->layout());
+    for (int k = 0; k < kMaxParameters; ++k) {
+        const QString n = QString::number(k + 1);
+        fixed[k] = new QCheckBox(QStringLiteral("Fixed"), inner);
+        fixed[k]->setObjectName(QStringLiteral("FIXED_") + n);
+        lower[k] = new QLineEdit(inner);
+        lower[k]->setObjectName(QStringLiteral("LOWER_") + n);
+        lower[k]->setPlaceholderText(QStringLiteral("min"));
+        upper[k] = new QLineEdit(inner);
+        upper[k]->setObjectName(QStringLiteral("UPPER_") + n);
+        upper[k]->setPlaceholderText(QStringLiteral("max"));
+        for (QLineEdit* e : {lower[k], upper[k]}) e->setFixedWidth(60);
+        grid->addWidget(fixed[k], k, 3);
+        grid->addWidget(lower[k], k, 4);
+        grid->addWidget(upper[k], k, 5);
+    }
+}
+
 }  // namespace quellon::gui
