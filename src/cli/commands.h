@@ -31,5 +31,6 @@ void addViewCommands(CLI::App& app, int& exitCode);
 void addBatteryCommands(CLI::App& app, int& exitCode);
 void addExportCommands(CLI::App& app, int& exitCode);
 void addStatsCommands(CLI::App& app, int& exitCode);
+void addImpedanceCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
     quellon::cli::addBatteryCommands(app, exitCode);
     quellon::cli::addExportCommands(app, exitCode);
     quellon::cli::addStatsCommands(app, exitCode);
+    quellon::cli::addImpedanceCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
