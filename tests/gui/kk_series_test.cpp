@@ -76,7 +76,7 @@ class KkSeriesTest : public QObject {
         for (int id : {c.mod, c.modFit, c.phase, c.phaseFit})
             QCOMPARE(kk->bode().pointCount(id), 48);
         for (int id : {c.re, c.im}) QCOMPARE(kk->residuals().pointCount(id), 48);
-        QCOMPARE(kk->residuals().pointCount(c.bandHigh), 2);
+        QCOMPARE(kk->residuals().pointCount(c.band), 5);
         QVERIFY(prompts_->messages.empty());
 
         // Fewer elements, then the other options: the test runs again.

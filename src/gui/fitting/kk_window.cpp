@@ -135,6 +135,8 @@ KkWindow::KkWindow(KkInput input, Prompts& prompts, QWidget* parent)
     residuals_->setAxisTitle(GraphAxis::Y1, QStringLiteral("Residual [%]"));
     residuals_->setLogarithmic(GraphAxis::X, true);
     for (PlotView* g : {nyquist_, bode_, residuals_}) {
+        g->setPlotAreaColor(Qt::white);
+        if (g != bode_) g->setAxisVisible(GraphAxis::Y2, false);
         g->setGrid(GraphAxis::X, true);
         g->setGrid(GraphAxis::Y1, true);
         g->setLegendVisible(true);
@@ -248,11 +250,16 @@ void KkWindow::draw() {
     residuals_->clearCurves();
     double fLo = s.frequency[0], fHi = s.frequency[0];
     for (double f : s.frequency) fLo = std::min(fLo, f), fHi = std::max(fHi, f);
-    const std::vector<double> band{fLo, fHi};
-    curves_.bandHigh = residuals_->addCurve(band, std::vector<double>{1.0, 1.0}, GraphAxis::Y1,
-                                            line(Qt::gray, true), QString::fromUtf8("\u00b11 %"));
-    curves_.bandLow = residuals_->addCurve(band, std::vector<double>{-1.0, -1.0}, GraphAxis::Y1,
-                                           line(Qt::gray, true));
+    // The band as one closed outline from the lowest to the highest frequency.
+    const std::vector<double> bandF{fLo, fHi, fHi, fLo, fLo};
+    const std::vector<double> bandY{1.0, 1.0, -1.0, -1.0, 1.0};
+    curves_.band = residuals_->addCurve(bandF, bandY, GraphAxis::Y1, line(Qt::darkGray, true),
+                                        QString::fromUtf8("\u00b11 %"));
+    double worst = 1.0;
+    for (std::size_t i = 0; i < n; ++i)
+        worst = std::max({worst, std::fabs(dRe[i]), std::fabs(dIm[i])});
+    residuals_->setAutoscale(GraphAxis::Y1, false);
+    residuals_->setRange(GraphAxis::Y1, -1.2 * worst, 1.2 * worst);
     CurveStyle re = points(Qt::blue);
     re.line = true;
     CurveStyle im = points(Qt::red);

@@ -50,7 +50,7 @@ class KkWindow : public QWidget {
     struct Curves {
         int data = 0, fit = 0;                             // Nyquist
         int mod = 0, modFit = 0, phase = 0, phaseFit = 0;  // Bode
-        int bandHigh = 0, bandLow = 0, re = 0, im = 0;     // residuals
+        int band = 0, re = 0, im = 0;                      // residuals
     };
     const Curves& curves() const { return curves_; }
 

@@ -96,6 +96,8 @@ SeriesFitWindow::SeriesFitWindow(std::string path, std::vector<SeriesSpectrum> s
     graph_ = new PlotView;
     graph_->setObjectName(QStringLiteral("SERIES_GRAPH"));
     graph_->setMinimumSize(360, 260);
+    graph_->setPlotAreaColor(Qt::white);
+    graph_->setAxisVisible(GraphAxis::Y2, false);
     graph_->setGrid(GraphAxis::X, true);
     graph_->setGrid(GraphAxis::Y1, true);
     graph_->setLegendVisible(true);
