@@ -224,9 +224,14 @@ TEST(KramersKronig, MuOfResistanceSets) {
         std::vector<double> rk;
         double mu;
     } cases[] = {
-        {{1, 2, 3}, 1.0}, {{4, -1, 0}, 0.75},
+        {{1, 2, 3}, 1.0},
+        {{4, -1, 0}, 0.75},
         {{-1, -2}, 0.0},  // nothing positive: over-fitted, stops
-        {{0, 0}, 1.0},    {{2, -2}, 0.0},
+        {{0, 0}, 1.0},
+        {{2, -2}, 0.0},
+        {{1e308, -1e308, -1e308}, -1.0},  // the plain sums would overflow
+        {{1e-320, -1e300}, 0.0},          // -infinity
+        {{INFINITY, 1.0}, 0.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(kkMu(c.rk), c.mu, 1e-12) << c.rk.size();
 }

@@ -202,11 +202,15 @@ std::string hz(double f) { return formatC("%.4g Hz", f); }
 }  // namespace
 
 double kkMu(std::span<const double> rk) {
+    // Sums taken relative to the largest |R_k|, so that huge values cannot overflow them.
+    double scale = 0.0;
+    for (double v : rk) scale = std::max(scale, std::fabs(v));
+    if (!(scale > 0.0) || !std::isfinite(scale)) return scale == 0.0 ? 1.0 : 0.0;
     double neg = 0.0, pos = 0.0;
-    for (double v : rk) (v < 0.0 ? neg : pos) += std::fabs(v);
+    for (double v : rk) (v < 0.0 ? neg : pos) += std::fabs(v) / scale;
     if (neg == 0.0) return 1.0;
-    if (pos == 0.0) return 0.0;
-    return 1.0 - neg / pos;
+    const double mu = 1.0 - neg / pos;
+    return std::isfinite(mu) ? mu : 0.0;
 }
 
 std::vector<double> kkTimeConstants(int m, double fMin, double fMax) {

@@ -51,7 +51,8 @@ struct KkResult {
 };
 
 // mu of a set of R_k: 1 when no R_k is negative (also when all are 0),
-// 0 when every non-zero R_k is negative.
+// 0 when every non-zero R_k is negative or mu is not a finite number (an
+// infinite or not-a-number R_k, or a positive part too small to divide by).
 double kkMu(std::span<const double> rk);
 
 // The M time constants for frequencies between fMin and fMax (Hz).
