@@ -278,16 +278,30 @@ TEST(KramersKronig, DriftingSpectrumLeavesTheBand) {
     expectAgrees(d, KkFit::Complex, false, "drift");
 }
 
+// impedance.py's battery example and its six measured dummy-cell ZPlot files
+// (one cycle each), every fit mode, with and without the series capacitance.
 TEST(KramersKronig, MeasuredSpectraAgreeWithAnIndependentSolution) {
-    for (const char* name :
-         {"vantorcorr/real_dummy_randles.txt", "vantorcorr/real_battery_example.txt"}) {
-        const Data d = fixtureSpectrum(name);
-        ASSERT_GT(d.f.size(), 40u) << name;
+    struct Source {
+        const char* file;
+        int cycle;
+        std::size_t points;
+    } sources[] = {
+        {"vantorcorr/real_battery_example.txt", 1, 66},
+        {"vantorcorr/real_dummy_cells_zplot.txt", 1, 48},
+        {"vantorcorr/real_dummy_cells_zplot.txt", 2, 48},
+        {"vantorcorr/real_dummy_cells_zplot.txt", 3, 56},
+        {"vantorcorr/real_dummy_cells_zplot.txt", 4, 56},
+        {"vantorcorr/real_dummy_cells_zplot.txt", 5, 53},
+        {"vantorcorr/real_dummy_cells_zplot.txt", 6, 53},
+    };
+    for (const Source& s : sources) {
+        const Data d = fixtureSpectrum(s.file, s.cycle);
+        ASSERT_EQ(d.f.size(), s.points) << s.file << " " << s.cycle;
         for (KkFit fit : {KkFit::Complex, KkFit::Real, KkFit::Imag})
             for (bool cap : {false, true})
-                expectAgrees(
-                    d, fit, cap,
-                    std::string(name) + " fit " + std::to_string(int(fit)) + (cap ? " +C" : ""));
+                expectAgrees(d, fit, cap,
+                             std::string(s.file) + " cycle " + std::to_string(s.cycle) + " fit " +
+                                 std::to_string(int(fit)) + (cap ? " +C" : ""));
     }
 }
 

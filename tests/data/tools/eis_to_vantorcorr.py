@@ -2,6 +2,7 @@
 """Writes impedance spectra as one VantorCorr file, one cycle per spectrum.
 
 usage: eis_to_vantorcorr.py OUT.txt NAME CSV...      measured "f,Re,Im" files (impedance.py's CSV)
+       eis_to_vantorcorr.py --zplot OUT.txt NAME Z...  ZPlot .z files (f, ..., time, Z', Z'' columns)
        eis_to_vantorcorr.py --series OUT.txt         the immersion series written from a model
 
 The model series: Rs(P1,R1) with Rs = 20 Ohm, Y1 = 2e-5, N1 = 0.88 and R1 = 1000 * (1 + 0.5 k)
@@ -46,6 +47,21 @@ def measured(out, name, files):
     write(out, name, rows)
 
 
+def zplot(out, name, files):
+    rows = []
+    for cycle, path in enumerate(files, start=1):
+        with open(path, encoding="latin-1") as fh:
+            lines = fh.read().splitlines()
+        start = next(i for i, l in enumerate(lines) if l.strip() == "End Comments") + 1
+        for line in lines[start:]:
+            fields = line.split()
+            if len(fields) < 6:
+                continue
+            f, t, re, im = float(fields[0]), float(fields[3]), float(fields[4]), float(fields[5])
+            rows.append((t, f, re, im, cycle))
+    write(out, name, rows)
+
+
 def series(out):
     rows = []
     seed = 12345
@@ -66,5 +82,7 @@ def series(out):
 if __name__ == "__main__":
     if sys.argv[1] == "--series":
         series(sys.argv[2])
+    elif sys.argv[1] == "--zplot":
+        zplot(sys.argv[2], sys.argv[3], sys.argv[4:])
     else:
         measured(sys.argv[1], sys.argv[2], sys.argv[3:])
