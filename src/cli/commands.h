@@ -46,5 +46,6 @@ std::unique_ptr<DataSet> importedDataSet(const std::string& from, const std::str
                                          int& status);
 // The --from values: "gamry", "biologic", ... "csv", "auto".
 std::vector<std::string> importFormatKeys();
+void addImpedanceCommands(CLI::App& app, int& exitCode);
 
 }  // namespace quellon::cli

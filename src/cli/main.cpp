@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     quellon::cli::addExportCommands(app, exitCode);
     quellon::cli::addStatsCommands(app, exitCode);
     quellon::cli::addImportCommands(app, exitCode);
+    quellon::cli::addImpedanceCommands(app, exitCode);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

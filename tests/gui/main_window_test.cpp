@@ -51,6 +51,8 @@ const char* const kDataMenuItems[] = {"MENU_FILE_SAVE",
                                       "MENU_EDIT_MODIFY_POINT",
                                       "MENU_EDIT_DELETE_POINT",
                                       "MENU_ANALYSIS_IMPEDANCE_FITTING",
+                                      "MENU_ANALYSIS_IMPEDANCE_KK",
+                                      "MENU_ANALYSIS_IMPEDANCE_FIT_ALL",
                                       "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
                                       "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS",
                                       "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
@@ -68,6 +70,8 @@ const char* const kFamilyItems[] = {"MENU_FILE_EXPORT_KELMOD",
                                     "MENU_FILE_EXPORT_VANTOR99_IMP",
                                     "MENU_FILE_EXPORT_VANTOR99_POL",
                                     "MENU_ANALYSIS_IMPEDANCE_FITTING",
+                                    "MENU_ANALYSIS_IMPEDANCE_KK",
+                                    "MENU_ANALYSIS_IMPEDANCE_FIT_ALL",
                                     "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
                                     "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS",
                                     "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
@@ -202,6 +206,8 @@ class MainWindowTest : public QObject {
             "MENU_ANALYSIS:Analysis",
             "MENU_ANALYSIS_IMPEDANCE:Impedance spectrum",
             "MENU_ANALYSIS_IMPEDANCE_FITTING:Fitting",
+            "MENU_ANALYSIS_IMPEDANCE_KK:Kramers-Kronig test",
+            "MENU_ANALYSIS_IMPEDANCE_FIT_ALL:Fit all series",
             "MENU_ANALYSIS_POLAROGRAPH:Polarographic curve",
             "MENU_ANALYSIS_POLAROGRAPH_TAFEL:Tafel plot",
             "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS:Parameters of corrosion",
@@ -337,12 +343,12 @@ class MainWindowTest : public QObject {
         QTest::addColumn<int>("family");
         // One character per kFamilyItems entry: 1 = enabled.
         QTest::addColumn<QString>("enabled");
-        QTest::newRow("VantorCorr") << FILE_VANTORCORR << "1011111111101";
-        QTest::newRow("KELMOD") << FILE_KELMOD << "0100110100000";
-        QTest::newRow("Vantor99 IMP") << FILE_IMP99 << "1100000100000";
-        QTest::newRow("Vantor99 POL") << FILE_POL99 << "0111000011101";
-        QTest::newRow("Vantor0961") << FILE_VANTOR0961 << "0101101000011";
-        QTest::newRow("DUNMAR") << FILE_DUNMAR << "0110101011111";
+        QTest::newRow("VantorCorr") << FILE_VANTORCORR << "101111111111101";
+        QTest::newRow("KELMOD") << FILE_KELMOD << "010011011100000";
+        QTest::newRow("Vantor99 IMP") << FILE_IMP99 << "110000011100000";
+        QTest::newRow("Vantor99 POL") << FILE_POL99 << "011100000011101";
+        QTest::newRow("Vantor0961") << FILE_VANTOR0961 << "010110100000011";
+        QTest::newRow("DUNMAR") << FILE_DUNMAR << "011010100011111";
     }
 
     void enablesTheCommandsOfTheCurrentFamily() {

@@ -164,6 +164,10 @@ void MainWindow::buildMenu() {
     QMenu* impedance = addMenu(analysis, "MENU_ANALYSIS_IMPEDANCE", "Impedance spectrum");
     addItem(impedance, "MENU_ANALYSIS_IMPEDANCE_FITTING", "Fitting",
             &MainWindow::Impedance_fitting);
+    addItem(impedance, "MENU_ANALYSIS_IMPEDANCE_KK", "Kramers-Kronig test",
+            &MainWindow::Kramers_Kronig_test);
+    addItem(impedance, "MENU_ANALYSIS_IMPEDANCE_FIT_ALL", "Fit all series",
+            &MainWindow::Fit_all_series);
     QMenu* polar = addMenu(analysis, "MENU_ANALYSIS_POLAROGRAPH", "Polarographic curve");
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_TAFEL", "Tafel plot", &MainWindow::Tafel_plot);
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "Parameters of corrosion",
@@ -330,7 +334,8 @@ void MainWindow::setDataCommandsEnabled(bool enabled) {
         setCommandEnabled(name, enabled);
     if (!enabled) {
         for (const char* name :
-             {"MENU_ANALYSIS_IMPEDANCE_FITTING", "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
+             {"MENU_ANALYSIS_IMPEDANCE_FITTING", "MENU_ANALYSIS_IMPEDANCE_KK",
+              "MENU_ANALYSIS_IMPEDANCE_FIT_ALL", "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
               "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
               "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "MENU_ANALYSIS_MATHEMATIC_MEAN"})
             setCommandEnabled(name, false);
@@ -350,6 +355,8 @@ void MainWindow::setFamilyCommands(int family) {
     setCommandEnabled("MENU_FILE_EXPORT_VANTOR99_IMP", m.exportImp99);
     setCommandEnabled("MENU_FILE_EXPORT_VANTOR99_POL", m.exportPol99);
     setCommandEnabled("MENU_ANALYSIS_IMPEDANCE_FITTING", m.fitting);
+    setCommandEnabled("MENU_ANALYSIS_IMPEDANCE_KK", m.fitting);
+    setCommandEnabled("MENU_ANALYSIS_IMPEDANCE_FIT_ALL", m.fitting);
     setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_TAFEL", m.tafel);
     setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", m.corrosionParams);
     setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", m.coulometry);

@@ -126,6 +126,8 @@ class MainWindow : public QMainWindow {
     void Delete_point();
     // Analysis
     void Impedance_fitting();
+    void Kramers_Kronig_test();
+    void Fit_all_series();
     void Tafel_plot();
     void Corrosion_parameters();
     void Coulometry();
