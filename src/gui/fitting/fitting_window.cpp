@@ -1,5 +1,7 @@
 #include "gui/fitting/fitting_window.h"
 
+#include <new>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -460,7 +462,16 @@ void FittingWindow::Fitting() {
             engine_->prepare(it->second.frequency, it->second.zre, it->second.zim);
         request.firstCall = true;
     }
-    const int status = engine_->fit(request, &owner_.logSink());
+    int status = kFitNotConvergent;
+    try {
+        status = engine_->fit(request, &owner_.logSink());
+    } catch (const std::bad_alloc&) {
+        // Too little memory for the fit: said, and the model keeps its values.
+        owner_.prompts().message(QStringLiteral("Error!"), QStringLiteral("Not enough memory for this fit."));
+        fitting_->setEnabled(true);
+        show();
+        return;
+    }
 
     if (status == kFitConverged || status == kFitStartingValues) {
         errors_.assign(engine_->errors().begin(), engine_->errors().end());
