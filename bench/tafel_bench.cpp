@@ -6,8 +6,8 @@
 
 #include "core/analysis/tafel_analysis.h"
 #include "core/analysis/tafel_fit.h"
-#include "core/formats/loader.h"
 #include "core/data/family.h"
+#include "core/formats/loader.h"
 
 using namespace quellon;
 
@@ -39,14 +39,17 @@ void fitBench(benchmark::State& state, int type) {
 }
 
 void BM_TafelFitActivation1000(benchmark::State& state) { fitBench(state, TAFEL_ACTIVATION); }
-void BM_TafelFitActivationDiffusion1000(benchmark::State& state) { fitBench(state, TAFEL_ACTIVATION_DIFFUSION); }
+void BM_TafelFitActivationDiffusion1000(benchmark::State& state) {
+    fitBench(state, TAFEL_ACTIVATION_DIFFUSION);
+}
 BENCHMARK(BM_TafelFitActivation1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TafelFitActivationDiffusion1000)->Unit(benchmark::kMillisecond);
 
 // The measured curve polcurvefit_example_txt, E window -0.63 to -0.23 V
 // (873 points), in fitting units.
 void measuredBench(benchmark::State& state, int type) {
-    ReadResult read = readDataFile(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt", FILE_VANTORCORR);
+    ReadResult read =
+        readDataFile(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt", FILE_VANTORCORR);
     if (!read.data) {
         state.SkipWithError("the measured curve did not load");
         return;
@@ -68,7 +71,9 @@ void measuredBench(benchmark::State& state, int type) {
     state.counters["points"] = static_cast<double>(range.E.size());
 }
 
-void BM_TafelFitMeasuredActivation(benchmark::State& state) { measuredBench(state, TAFEL_ACTIVATION); }
+void BM_TafelFitMeasuredActivation(benchmark::State& state) {
+    measuredBench(state, TAFEL_ACTIVATION);
+}
 void BM_TafelFitMeasuredActivationDiffusion(benchmark::State& state) {
     measuredBench(state, TAFEL_ACTIVATION_DIFFUSION);
 }

@@ -48,9 +48,12 @@ TafelFitOptions tafelFitOptions(int weighting) {
 
 const char* tafelWeightingName(int weighting) {
     switch (weighting) {
-        case TAFEL_WEIGHT_LOG: return "log";
-        case TAFEL_WEIGHT_BALANCED: return "balanced";
-        default: return "none";
+        case TAFEL_WEIGHT_LOG:
+            return "log";
+        case TAFEL_WEIGHT_BALANCED:
+            return "balanced";
+        default:
+            return "none";
     }
 }
 
@@ -70,14 +73,18 @@ TafelFitter::TafelFitter(const std::vector<float>& E, const std::vector<float>& 
         // A point without current has no logarithm: it does not count.
         logJ_.assign(n, 0.0);
         for (std::size_t i = 0; i < n; ++i) {
-            if (j_[i] == 0.0f) weight_[i] = 0.0;
-            else logJ_[i] = std::log10(std::fabs(static_cast<double>(j_[i])));
+            if (j_[i] == 0.0f)
+                weight_[i] = 0.0;
+            else
+                logJ_[i] = std::log10(std::fabs(static_cast<double>(j_[i])));
         }
         return;
     }
     // Balanced: each branch carries half of the total weight.
-    const auto anodic = static_cast<std::size_t>(std::count_if(j_.begin(), j_.end(), [](float v) { return v > 0.0f; }));
-    const auto cathodic = static_cast<std::size_t>(std::count_if(j_.begin(), j_.end(), [](float v) { return v < 0.0f; }));
+    const auto anodic = static_cast<std::size_t>(
+        std::count_if(j_.begin(), j_.end(), [](float v) { return v > 0.0f; }));
+    const auto cathodic = static_cast<std::size_t>(
+        std::count_if(j_.begin(), j_.end(), [](float v) { return v < 0.0f; }));
     if (anodic == 0 || cathodic == 0) return;
     const double wa = std::sqrt(static_cast<double>(n) / (2.0 * static_cast<double>(anodic)));
     const double wc = std::sqrt(static_cast<double>(n) / (2.0 * static_cast<double>(cathodic)));
@@ -100,8 +107,14 @@ void TafelFitter::computeTerms(const TafelResult& p, Terms& t) const {
         const double u = (E - p.Ekor) / p.Ba;
         const double v = (p.Ekor - E) / p.Bc;
         // The same clamps as Tafel_model.
-        t.up[i] = std::exp(u > 300.0 ? limit : u < -300.0 ? -limit : kLn10 * u);
-        t.down[i] = std::exp(v > 300.0 ? limit : kLn10 * v);
+        t.up[i] = u > 300.0 ? limit : u < -300.0 ? -limit : kLn10 * u;
+        t.down[i] = v > 300.0 ? limit : kLn10 * v;
+    }
+    double* up = t.up.data();
+    double* down = t.down.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        up[i] = std::exp(up[i]);
+        down[i] = std::exp(down[i]);
     }
     t.Ekor = p.Ekor;
     t.Ba = p.Ba;
@@ -112,12 +125,14 @@ void TafelFitter::computeTerms(const TafelResult& p, Terms& t) const {
 }
 
 bool TafelFitter::sameParameters(const TafelResult& p, const Terms& t) const {
-    return t.valid && t.Ekor == p.Ekor && t.Ba == p.Ba && t.Bc == p.Bc && t.Jkor == p.Jkor && t.Jc == p.Jc &&
-           t.JLc == p.JLc;
+    return t.valid && t.Ekor == p.Ekor && t.Ba == p.Ba && t.Bc == p.Bc && t.Jkor == p.Jkor &&
+           t.Jc == p.Jc && t.JLc == p.JLc;
 }
 
-double TafelFitter::objective(const TafelResult& p, Terms& t, std::vector<double>& residuals) const {
-    if (t.up.size() != E_.size() || t.Ekor != p.Ekor || t.Ba != p.Ba || t.Bc != p.Bc) computeTerms(p, t);
+double TafelFitter::objective(const TafelResult& p, Terms& t,
+                              std::vector<double>& residuals) const {
+    if (t.up.size() != E_.size() || t.Ekor != p.Ekor || t.Ba != p.Ba || t.Bc != p.Bc)
+        computeTerms(p, t);
     const std::size_t n = E_.size();
     residuals.resize(n);
     const bool diffusion = p.analysisType == TAFEL_ACTIVATION_DIFFUSION;
@@ -135,9 +150,12 @@ double TafelFitter::objective(const TafelResult& p, Terms& t, std::vector<double
         }
         t.model[i] = m;
         double r;
-        if (log) r = weight_[i] == 0.0 ? 0.0 : logJ_[i] - std::log10(std::max(std::fabs(m), 1e-300));
-        else if (weighted) r = weight_[i] * (static_cast<double>(j_[i]) - m);
-        else r = static_cast<double>(j_[i]) - m;
+        if (log)
+            r = weight_[i] == 0.0 ? 0.0 : logJ_[i] - std::log10(std::max(std::fabs(m), 1e-300));
+        else if (weighted)
+            r = weight_[i] * (static_cast<double>(j_[i]) - m);
+        else
+            r = static_cast<double>(j_[i]) - m;
         residuals[i] = r;
         sum += r * r;
     }
@@ -149,7 +167,8 @@ double TafelFitter::objective(const TafelResult& p, Terms& t, std::vector<double
     return sum;
 }
 
-double TafelFitter::Tafel_sum_of_squares(const TafelResult& p, std::vector<double>& residuals) const {
+double TafelFitter::Tafel_sum_of_squares(const TafelResult& p,
+                                         std::vector<double>& residuals) const {
     return objective(p, terms_, residuals);
 }
 
@@ -167,9 +186,12 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double j0 = j_[i], j1 = j_[i + 1];
         if (j0 * j1 > 0.0) continue;
-        if (j0 == 0.0) p.Ekor = E_[i];
-        else if (j1 == 0.0) p.Ekor = E_[i + 1];
-        else p.Ekor = E_[i] - (static_cast<double>(E_[i + 1]) - E_[i]) * j0 / (j1 - j0);
+        if (j0 == 0.0)
+            p.Ekor = E_[i];
+        else if (j1 == 0.0)
+            p.Ekor = E_[i + 1];
+        else
+            p.Ekor = E_[i] - (static_cast<double>(E_[i + 1]) - E_[i]) * j0 / (j1 - j0);
         break;
     }
 
@@ -222,8 +244,9 @@ inline void TafelFitter::jacobianRow(const TafelResult& p, std::size_t i, double
     const double u = (E - p.Ekor) * invBa;
     const double up = (u > 300.0 || u < -300.0) ? std::exp(kLn10 * u) : terms_.up[i];
     const double vRaw = (p.Ekor - E) * invBc;
-    const double down =
-        (vRaw > 200.0 || vRaw < -200.0) ? std::exp(kLn10 * std::clamp(vRaw, -200.0, 200.0)) : terms_.down[i];
+    const double down = (vRaw > 200.0 || vRaw < -200.0)
+                            ? std::exp(kLn10 * std::clamp(vRaw, -200.0, 200.0))
+                            : terms_.down[i];
     const double a = p.Jkor * up;
     const double aB = kLn10 * a * invBa;
     row[1] = -(E - p.Ekor) * aB;
@@ -249,7 +272,9 @@ inline void TafelFitter::jacobianRow(const TafelResult& p, std::size_t i, double
         // d log10|m| = dm / (m ln 10).
         const double m = terms_.model[i];
         const double f =
-            weight_[i] == 0.0 ? 0.0 : 1.0 / (kLn10 * (std::fabs(m) < 1e-300 ? std::copysign(1e-300, m) : m));
+            weight_[i] == 0.0
+                ? 0.0
+                : 1.0 / (kLn10 * (std::fabs(m) < 1e-300 ? std::copysign(1e-300, m) : m));
         for (int k = 0; k < 6; ++k) row[k] *= f;
     } else if (!weight_.empty()) {
         for (int k = 0; k < 6; ++k) row[k] *= weight_[i];
@@ -333,6 +358,8 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
     bool converged = false;
     bool accepted = true;
     int k = 0;
+    int restarts = 0;
+    double restartSum = S;
     while (true) {
         ++k;
         line(formatC("%9d;%20e", k, S));
@@ -340,8 +367,22 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
 
         TafelResult current = p;
         fromTheta(theta, n, current);
-        if (n == 6) normalEquations<6>(current, &residuals);
-        else normalEquations<4>(current, &residuals);
+        if (n == 6)
+            normalEquations<6>(current, &residuals);
+        else
+            normalEquations<4>(current, &residuals);
+        if (options_.boundSlopes) {
+            // A slope at its bound that the gradient pushes outwards stays
+            // there: it leaves the step so that the others can move freely.
+            for (int a : {1, 2}) {
+                const bool atLow = theta[a] <= lowSlope + 1e-12,
+                           atHigh = theta[a] >= highSlope - 1e-12;
+                if (!((atLow && g_[a] < 0.0) || (atHigh && g_[a] > 0.0))) continue;
+                for (int b = 0; b < n; ++b) A_[a][b] = A_[b][a] = 0.0;
+                A_[a][a] = 1.0;
+                g_[a] = 0.0;
+            }
+        }
         for (int a = 0; a < n; ++a) diagonal_[a] = A_[a][a];
 
         accepted = false;
@@ -353,7 +394,8 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
             for (int a = 0; a < n; ++a) {
                 trial[a] = theta[a] + delta_[a];
                 if (a != 3) trial[a] = std::min(trial[a], 700.0);
-                if (options_.boundSlopes && (a == 1 || a == 2)) trial[a] = std::clamp(trial[a], lowSlope, highSlope);
+                if (options_.boundSlopes && (a == 1 || a == 2))
+                    trial[a] = std::clamp(trial[a], lowSlope, highSlope);
             }
             TafelResult trialParams = p;
             fromTheta(trial, n, trialParams);
@@ -386,12 +428,25 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
             accepted = true;
             break;
         }
+        // The weighted fits do not trust a stop after heavy damping: a small
+        // step then says little. They start again with light damping until
+        // a restart no longer lowers the sum.
+        if (converged && options_.weighting != TAFEL_WEIGHT_NONE && k < 100 && restarts < 10 &&
+            S < restartSum * (1.0 - 1e-12)) {
+            ++restarts;
+            restartSum = S;
+            lambda = 0.01;
+            converged = false;
+            continue;
+        }
         if (!accepted || converged || k >= 100) break;
     }
     iterations_ = k;
     sumOfSquares_ = S;
 
-    const int status = k >= 100 ? TAFEL_ITERATION_LIMIT : converged ? TAFEL_CONVERGED : TAFEL_FAILED;
+    const int status = k >= 100    ? TAFEL_ITERATION_LIMIT
+                       : converged ? TAFEL_CONVERGED
+                                   : TAFEL_FAILED;
     if (status == TAFEL_FAILED) return status;
     if (points < static_cast<std::size_t>(n) && S > 0.0) return TAFEL_NO_RESULT;
 
@@ -411,8 +466,10 @@ void TafelFitter::computeStdErrors(const TafelResult& p, int n) {
     // Covariance of theta: s^2 (J^T J)^-1 at the end, s^2 = S / (count - p).
     const std::size_t points = E_.size();
     if (points <= static_cast<std::size_t>(n)) return;
-    if (n == 6) normalEquations<6>(p, nullptr);
-    else normalEquations<4>(p, nullptr);
+    if (n == 6)
+        normalEquations<6>(p, nullptr);
+    else
+        normalEquations<4>(p, nullptr);
     const double s2 = sumOfSquares_ / static_cast<double>(points - static_cast<std::size_t>(n));
     const double value[6] = {p.Jkor, p.Ba, p.Bc, 1.0, p.Jc, p.JLc};
     const double scale[6] = {1e-6, 1e-3, 1e-3, 1e-3, 1e-6, 1e-6};
@@ -428,22 +485,27 @@ void TafelFitter::computeStdErrors(const TafelResult& p, int n) {
 
 std::vector<std::string> tafelSlopeWarnings(const TafelResult& r, const TafelFitOptions& options) {
     std::vector<std::string> out;
-    if (r.analysisType != TAFEL_ACTIVATION && r.analysisType != TAFEL_ACTIVATION_DIFFUSION) return out;
+    if (r.analysisType != TAFEL_ACTIVATION && r.analysisType != TAFEL_ACTIVATION_DIFFUSION)
+        return out;
     auto runaway = [&](double slope) {
         const double mV = slope * 1000.0;
         if (!(mV <= 1000.0)) return true;
-        return options.boundSlopes && (std::fabs(mV - options.slopeMax) <= 1e-6 * options.slopeMax ||
-                                       std::fabs(mV - options.slopeMin) <= 1e-6 * options.slopeMin);
+        return options.boundSlopes &&
+               (std::fabs(mV - options.slopeMax) <= 1e-6 * options.slopeMax ||
+                std::fabs(mV - options.slopeMin) <= 1e-6 * options.slopeMin);
     };
     if (runaway(r.Ba))
-        out.push_back("the anodic branch looks passive or diffusion-limited: the anodic slope is not a Tafel slope");
+        out.push_back(
+            "the anodic branch looks passive or diffusion-limited: the anodic slope is not a Tafel "
+            "slope");
     if (runaway(r.Bc))
-        out.push_back("the cathodic branch looks diffusion-limited: the cathodic slope is not a Tafel slope");
+        out.push_back(
+            "the cathodic branch looks diffusion-limited: the cathodic slope is not a Tafel slope");
     return out;
 }
 
-TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j, TafelResult& result,
-                          TafelLog* log, const TafelFitOptions& options) {
+TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
+                          TafelResult& result, TafelLog* log, const TafelFitOptions& options) {
     TafelFitter fitter(E, j, log, options);
     if (log) log->append("\nSearching initial parameters ...");
     fitter.Tafel_start_values(result);
@@ -458,6 +520,34 @@ TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>&
     out.sumOfSquares = fitter.sumOfSquares();
     if (out.status == TAFEL_CONVERGED || out.status == TAFEL_ITERATION_LIMIT) {
         out.stdErrors = fitter.stdErrors();
+        if (options.weighting == TAFEL_WEIGHT_LOG && E.size() > 1) {
+            // log|model| has a cusp wherever the model's zero passes a point,
+            // so the sum has a local minimum between each pair of points
+            // near Ekor: the fit starts again from the neighbouring ones.
+            std::vector<double> gaps;
+            for (std::size_t i = 0; i + 1 < E.size(); ++i)
+                gaps.push_back(std::fabs(static_cast<double>(E[i + 1]) - E[i]));
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2),
+                             gaps.end());
+            const double spacing = gaps[gaps.size() / 2];
+            const TafelResult found = result;
+            for (int shift : {-3, -2, -1, 1, 2, 3}) {
+                TafelResult start = found;
+                start.Jkor *= 1e6, start.Jc *= 1e6, start.JLc *= 1e6;
+                start.Ba *= 1e3, start.Bc *= 1e3, start.Ekor *= 1e3;
+                start.Ekor += shift * spacing;
+                TafelFitter again(E, j, nullptr, options);
+                const int status = again.Tafel_iterate(start);
+                out.iterations += again.iterations();
+                if ((status == TAFEL_CONVERGED || status == TAFEL_ITERATION_LIMIT) &&
+                    again.sumOfSquares() < out.sumOfSquares * (1.0 - 1e-12)) {
+                    result = start;
+                    out.status = status;
+                    out.sumOfSquares = again.sumOfSquares();
+                    out.stdErrors = again.stdErrors();
+                }
+            }
+        }
         out.warnings = tafelSlopeWarnings(result, options);
     }
     if (out.status == TAFEL_FAILED && log) log->append("End iteration loop.");

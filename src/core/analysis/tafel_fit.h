@@ -61,7 +61,7 @@ struct TafelResult {
 // The fit's progress listing. The window appends lines, replaces the last
 // one, and waits so that the user can follow; elsewhere the waits are skipped.
 class TafelLog {
-public:
+  public:
     virtual ~TafelLog() = default;
     virtual void append(const std::string& text) = 0;
     virtual void replaceLast(const std::string& text) = 0;
@@ -78,7 +78,7 @@ double Tafel_model(const TafelResult& p, double E);
 
 // The fit of one range. Holds the work arrays for the length of one fit.
 class TafelFitter {
-public:
+  public:
     TafelFitter(const std::vector<float>& E, const std::vector<float>& j, TafelLog* log = nullptr,
                 const TafelFitOptions& options = {});
 
@@ -97,7 +97,9 @@ public:
     // the order Jkor, Ba, Bc, Ekor, Jc, JLc; negative where there is none.
     const std::array<double, 6>& stdErrors() const { return stdErrors_; }
 
-    static int parameterCount(int analysisType) { return analysisType == TAFEL_ACTIVATION_DIFFUSION ? 6 : 4; }
+    static int parameterCount(int analysisType) {
+        return analysisType == TAFEL_ACTIVATION_DIFFUSION ? 6 : 4;
+    }
 
     // The exponential terms 10^((E - Ekor)/Ba) and 10^((Ekor - E)/Bc) of every
     // point, computed once per parameter set and shared by the residuals and
@@ -109,7 +111,7 @@ public:
         bool valid = false;
     };
 
-private:
+  private:
     void line(const std::string& text) const;
     void computeTerms(const TafelResult& p, Terms& t) const;
     double objective(const TafelResult& p, Terms& t, std::vector<double>& residuals) const;
@@ -123,12 +125,13 @@ private:
     const std::vector<float>& j_;
     TafelLog* log_;
     TafelFitOptions options_;
-    std::vector<double> weight_;   // sqrt of each point's weight (none, balanced)
-    std::vector<double> logJ_;     // log10|j| (log weighting)
+    std::vector<double> weight_;  // sqrt of each point's weight (none, balanced)
+    std::vector<double> logJ_;    // log10|j| (log weighting)
     mutable Terms terms_, trialTerms_;
     std::array<double, 6> stdErrors_{-1, -1, -1, -1, -1, -1};
     std::vector<double> jacobian_;  // row-major, 6 per point (Tafel_jacobian)
-    double A_[6][6] = {}, work_[6][6] = {}, inversePivot_[6] = {}, g_[6] = {}, diagonal_[6] = {}, delta_[6] = {};
+    double A_[6][6] = {}, work_[6][6] = {}, inversePivot_[6] = {}, g_[6] = {}, diagonal_[6] = {},
+           delta_[6] = {};
     int iterations_ = 0;
     double sumOfSquares_ = 0.0;
 };
@@ -148,7 +151,8 @@ std::vector<std::string> tafelSlopeWarnings(const TafelResult& r, const TafelFit
 // The whole fit of a range in fitting units: starting values, iteration,
 // results stored in base units in `result` when the status is 1 or 3
 // (result.analysisType selects the model).
-TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j, TafelResult& result,
-                          TafelLog* log = nullptr, const TafelFitOptions& options = {});
+TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
+                          TafelResult& result, TafelLog* log = nullptr,
+                          const TafelFitOptions& options = {});
 
 }  // namespace quellon

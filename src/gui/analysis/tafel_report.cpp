@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "gui/services/panel_picture.h"
@@ -215,6 +216,13 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     rateGrid->addWidget(label(nullptr, QStringLiteral("rkor =")), 5, 1, Qt::AlignRight);
     rateGrid->addWidget(rate_, 5, 2);
     rateGrid->addWidget(rateText_, 6, 1, 1, 3);
+    rateError_ = label("RATE_SE_TXT", QString());
+    rateError_->setVisible(false);
+    rateGrid->addWidget(rateError_, 7, 1, 1, 3);
+    errors_ = label("SE_TXT", QString());
+    errors_->setWordWrap(true);
+    errors_->setVisible(false);
+    modelGrid->addWidget(errors_, 9, 0, 1, 3);
 
     auto* quitButton = new QPushButton(QStringLiteral("Quit"));
     quitButton->setObjectName(QStringLiteral("QUIT"));
@@ -276,6 +284,31 @@ void TafelReport::Raport_calc_rkor() {
         k = k_->text().toDouble();
     }
     rate_->setText(number(corrosionRate(k, result_.Jkor)));
+    // The rate is proportional to Jkor: its standard error is k times Jkor's.
+    if (jkorError_ >= 0.0)
+        rateError_->setText(QStringLiteral("rkor standard error: %1 g/(m^2*year)")
+                                .arg(number(corrosionRate(k, jkorError_))));
+}
+
+void TafelReport::setUncertainty(const std::array<double, 6>& se,
+                                 const std::vector<std::string>& warnings) {
+    const bool diffusion = result_.analysisType == TAFEL_ACTIVATION_DIFFUSION;
+    const char* names[6] = {diffusion ? "Ja" : "Jkor", "Ba", "Bc", "Ekor", "Jc", "JLc"};
+    const char* units[6] = {"A/cm2", "V/dec", "V/dec", "V", "A/cm2", "A/cm2"};
+    QStringList lines{QStringLiteral("Standard errors:")};
+    for (int k = 0; k < (diffusion ? 6 : 4); ++k)
+        lines << (se[static_cast<std::size_t>(k)] >= 0.0
+                      ? QStringLiteral("%1: %2 %3")
+                            .arg(QLatin1String(names[k]), number(se[static_cast<std::size_t>(k)]),
+                                 QLatin1String(units[k]))
+                      : QStringLiteral("%1: -").arg(QLatin1String(names[k])));
+    for (const std::string& w : warnings)
+        lines << QStringLiteral("Warning: %1").arg(QString::fromStdString(w));
+    errors_->setText(lines.join(QLatin1Char('\n')));
+    errors_->setVisible(true);
+    jkorError_ = se[0];
+    rateError_->setVisible(jkorError_ >= 0.0);
+    Raport_calc_rkor();
 }
 
 void TafelReport::Report_save() { savePanelPicture(*this, prompts_, fileName_, "", 90); }
