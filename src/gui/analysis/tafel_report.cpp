@@ -305,6 +305,10 @@ void TafelReport::setUncertainty(const std::array<double, 6>& se,
     for (const std::string& w : warnings)
         lines << QStringLiteral("Warning: %1").arg(QString::fromStdString(w));
     errors_->setText(lines.join(QLatin1Char('\n')));
+    // A wrapped label gets no height of its own from the grid: room for
+    // every line, a warning taking two.
+    const auto rows = static_cast<int>(lines.size() + warnings.size());
+    errors_->setMinimumHeight(errors_->fontMetrics().lineSpacing() * rows + 4);
     errors_->setVisible(true);
     jkorError_ = se[0];
     rateError_->setVisible(jkorError_ >= 0.0);
