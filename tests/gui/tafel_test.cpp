@@ -424,6 +424,15 @@ class TafelTest : public QObject {
         QVERIFY(!find<QLineEdit>(*r, "K_VAL")->isEnabled());
         QCOMPARE(find<QLabel>(*r, "R_TXT")->text(), QString("= (M/nF) * Jkor  [g/(m^2*year)]"));
         QVERIFY(within(shown(*r, "R_VAL"), 3.1536e11 * 55.85 / (2 * 96486.0) * 1e-6, 1e-4));
+        // Beside it the penetration rate (ASTM G102): 3.27e-3 * i[uA/cm2] * M/n / density.
+        QCOMPARE(find<QComboBox>(*r, "METAL")->currentText(), QString("Fe / carbon steel"));
+        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.87, 1e-4));
+        find<QComboBox>(*r, "METAL")->setCurrentIndex(1);  // Zn
+        QVERIFY(within(shown(*r, "DENSITY_VAL"), 7.13, 1e-9));
+        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.13, 1e-4));
+        find<QLineEdit>(*r, "DENSITY_VAL")->setText("2");
+        emit find<QLineEdit>(*r, "DENSITY_VAL")->editingFinished();
+        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 2.0, 1e-4));
 
         // Zinc: 65.38 g/mol, n = 2 gives 106.8 g/(m2 year) at 1e-6 A/cm2.
         find<QLineEdit>(*r, "M_VAL")->setText("65.38");

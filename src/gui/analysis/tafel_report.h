@@ -12,6 +12,7 @@
 #include "core/analysis/tafel_analysis.h"
 #include "core/analysis/tafel_fit.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -68,6 +69,9 @@ class TafelReport : public QDialog {
     QLabel* mText_ = nullptr;
     QLineEdit* rate_ = nullptr;
     QLabel* rateText_ = nullptr;
+    QComboBox* metal_ = nullptr;
+    QLineEdit* density_ = nullptr;
+    QLineEdit* penetration_ = nullptr;
     QLabel* errors_ = nullptr;
     QLabel* rateError_ = nullptr;
     double jkorError_ = -1.0;
