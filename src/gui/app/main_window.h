@@ -100,6 +100,7 @@ class MainWindow : public QMainWindow {
     // Analysis
     void Impedance_fitting();
     void Tafel_plot();
+    void Polarisation_resistance();
     void Corrosion_parameters();
     void Coulometry();
     void Cyclic_charge();
