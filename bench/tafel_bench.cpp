@@ -4,7 +4,10 @@
 #include <random>
 #include <vector>
 
+#include "core/analysis/tafel_analysis.h"
 #include "core/analysis/tafel_fit.h"
+#include "core/data/family.h"
+#include "core/formats/loader.h"
 
 using namespace quellon;
 
@@ -36,8 +39,45 @@ void fitBench(benchmark::State& state, int type) {
 }
 
 void BM_TafelFitActivation1000(benchmark::State& state) { fitBench(state, TAFEL_ACTIVATION); }
-void BM_TafelFitActivationDiffusion1000(benchmark::State& state) { fitBench(state, TAFEL_ACTIVATION_DIFFUSION); }
+void BM_TafelFitActivationDiffusion1000(benchmark::State& state) {
+    fitBench(state, TAFEL_ACTIVATION_DIFFUSION);
+}
 BENCHMARK(BM_TafelFitActivation1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TafelFitActivationDiffusion1000)->Unit(benchmark::kMillisecond);
+
+// The measured curve polcurvefit_example_txt, E window -0.63 to -0.23 V
+// (873 points), in fitting units.
+void measuredBench(benchmark::State& state, int type) {
+    ReadResult read =
+        readDataFile(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt", FILE_VANTORCORR);
+    if (!read.data) {
+        state.SkipWithError("the measured curve did not load");
+        return;
+    }
+    TafelOpen opened = openTafel(*read.data);
+    TafelRange range = tafelRange(*opened.data, 1, -0.63f, -0.23f).range;
+    for (float& v : range.E) v *= 1000.0f;
+    for (float& v : range.j) v *= 1000000.0f;
+    int iterations = 0;
+    for (auto _ : state) {
+        TafelResult fit;
+        fit.analysisType = type;
+        const TafelFitOutcome out = Tafel_fit(range.E, range.j, fit);
+        if (out.status != TAFEL_CONVERGED) state.SkipWithError("the fit did not converge");
+        iterations = out.iterations;
+        benchmark::DoNotOptimize(fit);
+    }
+    state.counters["iterations"] = iterations;
+    state.counters["points"] = static_cast<double>(range.E.size());
+}
+
+void BM_TafelFitMeasuredActivation(benchmark::State& state) {
+    measuredBench(state, TAFEL_ACTIVATION);
+}
+void BM_TafelFitMeasuredActivationDiffusion(benchmark::State& state) {
+    measuredBench(state, TAFEL_ACTIVATION_DIFFUSION);
+}
+BENCHMARK(BM_TafelFitMeasuredActivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TafelFitMeasuredActivationDiffusion)->Unit(benchmark::kMillisecond);
 
 }  // namespace

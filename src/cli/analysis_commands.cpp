@@ -1,5 +1,6 @@
 // quellon-cli commands of the corrosion analyses: tafel, epr, coulometry.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -26,6 +27,7 @@ struct TafelOptions {
     int analysis = TAFEL_ACTIVATION;
     std::optional<int> cycle;
     std::optional<double> emin, emax;
+    std::string weighting = "none";
 };
 
 int runTafel(const TafelOptions& o) {
@@ -49,7 +51,7 @@ int runTafel(const TafelOptions& o) {
     TafelResult result;
     result.analysisType = o.analysis;
     const auto started = std::chrono::steady_clock::now();
-    const TafelFitOutcome out = Tafel_fit(E, j, result);
+    const TafelFitOutcome out = Tafel_fit(E, j, result, nullptr, tafelFitOptions(tafelWeightingFromName(o.weighting)));
     const double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
@@ -69,6 +71,20 @@ int runTafel(const TafelOptions& o) {
     json["iterations"] = out.iterations;
     json["sumOfSquares"] = out.sumOfSquares;
     json["elapsedMs"] = elapsedMs;
+    json["weighting"] = o.weighting;
+    // Standard errors in the units of the values; null where there is none.
+    const char* names[6] = {"Jkor", "Ba", "Bc", "Ekor", "Jc", "JLc"};
+    ordered_json errors;
+    for (const char* key : {"Ekor", "Jkor", "Ba", "Bc", "Jc", "JLc"}) {
+        const std::size_t k = static_cast<std::size_t>(std::find_if(names, names + 6, [&](const char* n) {
+                                                            return std::string(n) == key;
+                                                        }) - names);
+        const double se = out.stdErrors[k];
+        const bool used = diffusion || k < 4;
+        errors[key] = shown && used && se >= 0.0 ? ordered_json(se) : ordered_json(nullptr);
+    }
+    json["stdErrors"] = errors;
+    json["warnings"] = shown ? ordered_json(out.warnings) : ordered_json::array();
     std::cout << json.dump(2) << "\n";
     return 0;
 }
@@ -279,6 +295,8 @@ void addAnalysisCommands(CLI::App& app, int& exitCode) {
     auto* emax = tafel->add_option("--emax", o->emax, "Upper end of the E window, V");
     emin->needs(emax);
     emax->needs(emin);
+    tafel->add_option("--weighting", o->weighting, "none (default), log or balanced")
+        ->check(CLI::IsMember({"none", "log", "balanced"}));
     tafel->callback([o, &exitCode] { exitCode = runTafel(*o); });
 }
 

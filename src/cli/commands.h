@@ -32,6 +32,7 @@ std::map<std::string, int> familyMap();
 void addFileCommands(CLI::App& app, int& exitCode);
 void addFitCommands(CLI::App& app, int& exitCode);
 void addAnalysisCommands(CLI::App& app, int& exitCode);
+void addCorrosionRateCommands(CLI::App& app, int& exitCode);
 void addViewCommands(CLI::App& app, int& exitCode);
 void addBatteryCommands(CLI::App& app, int& exitCode);
 void addExportCommands(CLI::App& app, int& exitCode);

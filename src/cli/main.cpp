@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     quellon::cli::addFileCommands(app, exitCode);
     quellon::cli::addFitCommands(app, exitCode);
     quellon::cli::addAnalysisCommands(app, exitCode);
+    quellon::cli::addCorrosionRateCommands(app, exitCode);
     quellon::cli::addViewCommands(app, exitCode);
     quellon::cli::addBatteryCommands(app, exitCode);
     quellon::cli::addExportCommands(app, exitCode);

@@ -308,6 +308,19 @@ class TafelTest : public QObject {
         QCOMPARE(find<QLabel>(*r, "MODEL_TEXT_2")->text(),
                  QString("JLc / (1 + JLc /( Jc * 10 ^ ((Ekor - E) / Bc)))"));
         QCOMPARE(find<QLabel>(*r, "R_TXT")->text(), QString("= (M/nF) * Ja  [g/(m^2*year)]"));
+
+        // The fit's standard errors in the listing and the report, and the
+        // rate's, proportional to Ja's (large: Ekor, Ja and Jc trade along a
+        // flat valley of this model).
+        QVERIFY(listing(*w).filter(QRegularExpression("^Standard errors: Ja [0-9.e-]+, Ba ")).size() == 1);
+        QVERIFY(listing(*w).filter("Warning:").isEmpty());
+        const QString errors = find<QLabel>(*r, "SE_TXT")->text();
+        QVERIFY(find<QLabel>(*r, "SE_TXT")->isVisibleTo(r));
+        QVERIFY2(errors.startsWith("Standard errors:\nJa: ") && errors.contains("\nJLc: "), qPrintable(errors));
+        const QString rateError = find<QLabel>(*r, "RATE_SE_TXT")->text();
+        QVERIFY2(rateError.startsWith("rkor standard error: "), qPrintable(rateError));
+        const double se = rateError.section(' ', 3, 3).toDouble();
+        QVERIFY(se > 0.0 && std::isfinite(se));
     }
 
     // The manual type on graph type 4: lines through cursors far out on each
@@ -360,6 +373,8 @@ class TafelTest : public QObject {
         QCOMPARE(find<QLabel>(*r, "MODEL_TEXT_2")->text(),
                  QString("The parameters were calculated manually."));
         QVERIFY(!find<QLineEdit>(*r, "JC_VAL")->isVisibleTo(r));
+        QVERIFY(!find<QLabel>(*r, "SE_TXT")->isVisibleTo(r));  // no standard errors of a construction
+        QVERIFY(!find<QLabel>(*r, "RATE_SE_TXT")->isVisibleTo(r));
         QCOMPARE(r->graph().curves().size(), g.curves().size());
         find<QPushButton>(*r, "QUIT")->click();
         QTRY_VERIFY(!w->report());
@@ -409,6 +424,15 @@ class TafelTest : public QObject {
         QVERIFY(!find<QLineEdit>(*r, "K_VAL")->isEnabled());
         QCOMPARE(find<QLabel>(*r, "R_TXT")->text(), QString("= (M/nF) * Jkor  [g/(m^2*year)]"));
         QVERIFY(within(shown(*r, "R_VAL"), 3.1536e11 * 55.85 / (2 * 96486.0) * 1e-6, 1e-4));
+        // Beside it the penetration rate (ASTM G102): 3.27e-3 * i[uA/cm2] * M/n / density.
+        QCOMPARE(find<QComboBox>(*r, "METAL")->currentText(), QString("Fe / carbon steel"));
+        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.87, 1e-4));
+        find<QComboBox>(*r, "METAL")->setCurrentIndex(1);  // Zn
+        QVERIFY(within(shown(*r, "DENSITY_VAL"), 7.13, 1e-9));
+        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.13, 1e-4));
+        find<QLineEdit>(*r, "DENSITY_VAL")->setText("2");
+        emit find<QLineEdit>(*r, "DENSITY_VAL")->editingFinished();
+        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 2.0, 1e-4));
 
         // Zinc: 65.38 g/mol, n = 2 gives 106.8 g/(m2 year) at 1e-6 A/cm2.
         find<QLineEdit>(*r, "M_VAL")->setText("65.38");

@@ -31,30 +31,145 @@ void fromTheta(const double theta[6], int n, TafelResult& p) {
 double Tafel_model(const TafelResult& p, double E) {
     const double u = std::clamp((E - p.Ekor) / p.Ba, -300.0, 300.0);
     const double v = std::min((p.Ekor - E) / p.Bc, 300.0);
-    const double anodic = p.Jkor * std::pow(10.0, u);
+    const double anodic = p.Jkor * std::exp(kLn10 * u);
     if (p.analysisType == TAFEL_ACTIVATION_DIFFUSION) {
-        const double x = p.Jc * std::pow(10.0, v);
+        const double x = p.Jc * std::exp(kLn10 * v);
         return anodic - x / (1.0 + x / p.JLc);
     }
-    return anodic - p.Jkor * std::pow(10.0, v);
+    return anodic - p.Jkor * std::exp(kLn10 * v);
 }
 
-TafelFitter::TafelFitter(const std::vector<float>& E, const std::vector<float>& j, TafelLog* log)
-    : E_(E), j_(j), log_(log) {}
+TafelFitOptions tafelFitOptions(int weighting) {
+    TafelFitOptions o;
+    o.weighting = weighting;
+    o.boundSlopes = weighting != TAFEL_WEIGHT_NONE;
+    return o;
+}
+
+const char* tafelWeightingName(int weighting) {
+    switch (weighting) {
+        case TAFEL_WEIGHT_LOG:
+            return "log";
+        case TAFEL_WEIGHT_BALANCED:
+            return "balanced";
+        default:
+            return "none";
+    }
+}
+
+int tafelWeightingFromName(const std::string& name) {
+    for (int w : {TAFEL_WEIGHT_NONE, TAFEL_WEIGHT_LOG, TAFEL_WEIGHT_BALANCED})
+        if (name == tafelWeightingName(w)) return w;
+    return -1;
+}
+
+TafelFitter::TafelFitter(const std::vector<float>& E, const std::vector<float>& j, TafelLog* log,
+                         const TafelFitOptions& options)
+    : E_(E), j_(j), log_(log), options_(options) {
+    const std::size_t n = E_.size();
+    if (options_.weighting == TAFEL_WEIGHT_NONE) return;
+    weight_.assign(n, 1.0);
+    if (options_.weighting == TAFEL_WEIGHT_LOG) {
+        // A point without current has no logarithm: it does not count.
+        logJ_.assign(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (j_[i] == 0.0f)
+                weight_[i] = 0.0;
+            else
+                logJ_[i] = std::log10(std::fabs(static_cast<double>(j_[i])));
+        }
+        return;
+    }
+    // Balanced: each branch carries half of the total weight.
+    const auto anodic = static_cast<std::size_t>(
+        std::count_if(j_.begin(), j_.end(), [](float v) { return v > 0.0f; }));
+    const auto cathodic = static_cast<std::size_t>(
+        std::count_if(j_.begin(), j_.end(), [](float v) { return v < 0.0f; }));
+    if (anodic == 0 || cathodic == 0) return;
+    const double wa = std::sqrt(static_cast<double>(n) / (2.0 * static_cast<double>(anodic)));
+    const double wc = std::sqrt(static_cast<double>(n) / (2.0 * static_cast<double>(cathodic)));
+    for (std::size_t i = 0; i < n; ++i) weight_[i] = j_[i] > 0.0f ? wa : j_[i] < 0.0f ? wc : 1.0;
+}
 
 void TafelFitter::line(const std::string& text) const {
     if (log_) log_->append(text);
 }
 
-double TafelFitter::Tafel_sum_of_squares(const TafelResult& p, std::vector<double>& residuals) const {
-    residuals.resize(E_.size());
+void TafelFitter::computeTerms(const TafelResult& p, Terms& t) const {
+    const std::size_t n = E_.size();
+    t.up.resize(n);
+    t.down.resize(n);
+    t.model.resize(n);
+    // 10^x as exp(ln 10 * x): the one costly call per term and parameter set.
+    const double limit = 300.0 * kLn10;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double E = E_[i];
+        const double u = (E - p.Ekor) / p.Ba;
+        const double v = (p.Ekor - E) / p.Bc;
+        // The same clamps as Tafel_model.
+        t.up[i] = u > 300.0 ? limit : u < -300.0 ? -limit : kLn10 * u;
+        t.down[i] = v > 300.0 ? limit : kLn10 * v;
+    }
+    double* up = t.up.data();
+    double* down = t.down.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        up[i] = std::exp(up[i]);
+        down[i] = std::exp(down[i]);
+    }
+    t.Ekor = p.Ekor;
+    t.Ba = p.Ba;
+    t.Bc = p.Bc;
+    t.invBa = 1.0 / p.Ba;
+    t.invBc = 1.0 / p.Bc;
+    t.valid = false;  // the model values follow in objective()
+}
+
+bool TafelFitter::sameParameters(const TafelResult& p, const Terms& t) const {
+    return t.valid && t.Ekor == p.Ekor && t.Ba == p.Ba && t.Bc == p.Bc && t.Jkor == p.Jkor &&
+           t.Jc == p.Jc && t.JLc == p.JLc;
+}
+
+double TafelFitter::objective(const TafelResult& p, Terms& t,
+                              std::vector<double>& residuals) const {
+    if (t.up.size() != E_.size() || t.Ekor != p.Ekor || t.Ba != p.Ba || t.Bc != p.Bc)
+        computeTerms(p, t);
+    const std::size_t n = E_.size();
+    residuals.resize(n);
+    const bool diffusion = p.analysisType == TAFEL_ACTIVATION_DIFFUSION;
+    const bool log = options_.weighting == TAFEL_WEIGHT_LOG;
+    const bool weighted = !weight_.empty();
     double sum = 0.0;
-    for (std::size_t i = 0; i < E_.size(); ++i) {
-        const double r = static_cast<double>(j_[i]) - Tafel_model(p, E_[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double anodic = p.Jkor * t.up[i];
+        double m;
+        if (diffusion) {
+            const double x = p.Jc * t.down[i];
+            m = anodic - x / (1.0 + x / p.JLc);
+        } else {
+            m = anodic - p.Jkor * t.down[i];
+        }
+        t.model[i] = m;
+        double r;
+        if (log)
+            r = weight_[i] == 0.0 ? 0.0 : logJ_[i] - std::log10(std::max(std::fabs(m), 1e-300));
+        else if (weighted)
+            r = weight_[i] * (static_cast<double>(j_[i]) - m);
+        else
+            r = static_cast<double>(j_[i]) - m;
         residuals[i] = r;
         sum += r * r;
     }
+    t.Jkor = p.Jkor;
+    t.Jc = p.Jc;
+    t.JLc = p.JLc;
+    t.invJLc = 1.0 / p.JLc;
+    t.valid = true;
     return sum;
+}
+
+double TafelFitter::Tafel_sum_of_squares(const TafelResult& p,
+                                         std::vector<double>& residuals) const {
+    return objective(p, terms_, residuals);
 }
 
 void TafelFitter::Tafel_start_values(TafelResult& p) const {
@@ -71,14 +186,20 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double j0 = j_[i], j1 = j_[i + 1];
         if (j0 * j1 > 0.0) continue;
-        if (j0 == 0.0) p.Ekor = E_[i];
-        else if (j1 == 0.0) p.Ekor = E_[i + 1];
-        else p.Ekor = E_[i] - (static_cast<double>(E_[i + 1]) - E_[i]) * j0 / (j1 - j0);
+        if (j0 == 0.0)
+            p.Ekor = E_[i];
+        else if (j1 == 0.0)
+            p.Ekor = E_[i + 1];
+        else
+            p.Ekor = E_[i] - (static_cast<double>(E_[i + 1]) - E_[i]) * j0 / (j1 - j0);
         break;
     }
 
+    // Ekor and the slopes stay fixed in the search: the exponential terms
+    // are computed once.
     std::vector<double> residuals;
-    double best = Tafel_sum_of_squares(p, residuals);
+    Terms t;
+    double best = objective(p, t, residuals);
     if (p.analysisType == TAFEL_ACTIVATION_DIFFUSION) {
         for (int k = 0; k <= 9; ++k) {
             const double Jc = 0.001 * std::pow(3.0, k);
@@ -87,7 +208,7 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
                 trial.Jc = Jc;
                 trial.JLc = Jc * std::pow(4.0, m);
                 trial.Jkor = Jc / (1.0 + Jc / trial.JLc);
-                const double s = Tafel_sum_of_squares(trial, residuals);
+                const double s = objective(trial, t, residuals);
                 if (s < best) {
                     best = s;
                     p = trial;
@@ -98,7 +219,7 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
         for (int k = 0; k <= 9; ++k) {
             TafelResult trial = p;
             trial.Jkor = 0.001 * std::pow(3.0, k);
-            const double s = Tafel_sum_of_squares(trial, residuals);
+            const double s = objective(trial, t, residuals);
             if (s < best) {
                 best = s;
                 p = trial;
@@ -107,31 +228,83 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
     }
 }
 
+void TafelFitter::ensureTerms(const TafelResult& p) {
+    if (!sameParameters(p, terms_)) {
+        std::vector<double> scratch;
+        objective(p, terms_, scratch);
+    }
+}
+
+inline void TafelFitter::jacobianRow(const TafelResult& p, std::size_t i, double row[6]) const {
+    const double E = E_[i];
+    // Reciprocals once per parameter set: divisions cost more than the rest.
+    const double invBa = terms_.invBa, invBc = terms_.invBc;
+    // The shared terms; the derivative's own clamps (none on the anodic
+    // term, +-200 decades on the cathodic one) where they differ.
+    const double u = (E - p.Ekor) * invBa;
+    const double up = (u > 300.0 || u < -300.0) ? std::exp(kLn10 * u) : terms_.up[i];
+    const double vRaw = (p.Ekor - E) * invBc;
+    const double down = (vRaw > 200.0 || vRaw < -200.0)
+                            ? std::exp(kLn10 * std::clamp(vRaw, -200.0, 200.0))
+                            : terms_.down[i];
+    const double a = p.Jkor * up;
+    const double aB = kLn10 * a * invBa;
+    row[1] = -(E - p.Ekor) * aB;
+    if (p.analysisType != TAFEL_ACTIVATION_DIFFUSION) {
+        const double c = p.Jkor * down;
+        const double cB = kLn10 * c * invBc;
+        row[0] = a - c;
+        row[2] = (p.Ekor - E) * cB;
+        row[3] = -(aB + cB);
+        row[4] = row[5] = 0.0;
+    } else {
+        const double x = p.Jc * down;
+        const double s = x / (1.0 + x * terms_.invJLc);
+        const double qx = s * s / x;  // q / x, q = s^2
+        const double cB = kLn10 * qx * invBc;
+        row[0] = a;
+        row[2] = (p.Ekor - E) * cB;
+        row[3] = -(aB + cB);
+        row[4] = -qx;
+        row[5] = -s * s * terms_.invJLc;
+    }
+    if (options_.weighting == TAFEL_WEIGHT_LOG) {
+        // d log10|m| = dm / (m ln 10).
+        const double m = terms_.model[i];
+        const double f =
+            weight_[i] == 0.0
+                ? 0.0
+                : 1.0 / (kLn10 * (std::fabs(m) < 1e-300 ? std::copysign(1e-300, m) : m));
+        for (int k = 0; k < 6; ++k) row[k] *= f;
+    } else if (!weight_.empty()) {
+        for (int k = 0; k < 6; ++k) row[k] *= weight_[i];
+    }
+}
+
 void TafelFitter::Tafel_jacobian(const TafelResult& p) {
+    ensureTerms(p);
     const std::size_t n = E_.size();
-    jacobian_.assign(n * 6, 0.0);
-    const bool diffusion = p.analysisType == TAFEL_ACTIVATION_DIFFUSION;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double E = E_[i];
-        double* row = &jacobian_[i * 6];
-        const double a = p.Jkor * std::pow(10.0, (E - p.Ekor) / p.Ba);
-        const double w = std::clamp((p.Ekor - E) / p.Bc, -200.0, 200.0);
-        row[1] = -kLn10 * (E - p.Ekor) * a / p.Ba;
-        if (!diffusion) {
-            const double c = p.Jkor * std::pow(10.0, w);
-            row[0] = a - c;
-            row[2] = kLn10 * (p.Ekor - E) * c / p.Bc;
-            row[3] = -kLn10 * (a / p.Ba + c / p.Bc);
-        } else {
-            const double x = p.Jc * std::pow(10.0, w);
-            const double s = x / (1.0 + x / p.JLc);
-            const double q = s * s;
-            row[0] = a;
-            row[2] = kLn10 * (p.Ekor - E) * q / (x * p.Bc);
-            row[3] = -kLn10 * (a / p.Ba + q / (x * p.Bc));
-            row[4] = -q / x;
-            row[5] = -q / p.JLc;
+    jacobian_.resize(n * 6);
+    for (std::size_t i = 0; i < n; ++i) jacobianRow(p, i, &jacobian_[i * 6]);
+}
+
+template <int N>
+void TafelFitter::normalEquations(const TafelResult& p, const std::vector<double>* residuals) {
+    // J^T J and J^T r in one pass over the points, the rows never stored.
+    ensureTerms(p);
+    double A[N][N] = {}, g[N] = {};
+    const std::size_t points = E_.size();
+    for (std::size_t i = 0; i < points; ++i) {
+        double row[6];
+        jacobianRow(p, i, row);
+        for (int a = 0; a < N; ++a) {
+            if (residuals) g[a] += row[a] * (*residuals)[i];
+            for (int b = 0; b <= a; ++b) A[a][b] += row[a] * row[b];
         }
+    }
+    for (int a = 0; a < N; ++a) {
+        g_[a] = g[a];
+        for (int b = 0; b <= a; ++b) A_[a][b] = A_[b][a] = A[a][b];
     }
 }
 
@@ -175,7 +348,9 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
     toTheta(p, theta);
     double lambda = 0.01;
     std::vector<double> residuals, trialResiduals;
-    double S = Tafel_sum_of_squares(p, residuals);
+    double S = objective(p, terms_, residuals);
+    stdErrors_.fill(-1.0);
+    const double lowSlope = std::log(options_.slopeMin), highSlope = std::log(options_.slopeMax);
 
     line(formatC("\n%-15.15s%15s", "Iteration No;", "Squares sum"));
     if (log_) log_->pause(0.1);
@@ -183,6 +358,8 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
     bool converged = false;
     bool accepted = true;
     int k = 0;
+    int restarts = 0;
+    double restartSum = S;
     while (true) {
         ++k;
         line(formatC("%9d;%20e", k, S));
@@ -190,23 +367,23 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
 
         TafelResult current = p;
         fromTheta(theta, n, current);
-        Tafel_jacobian(current);
-        for (int a = 0; a < n; ++a) {
-            g_[a] = 0.0;
-            diagonal_[a] = 0.0;
-            for (int b = 0; b < n; ++b) A_[a][b] = 0.0;
-        }
-        for (std::size_t i = 0; i < points; ++i) {
-            const double* row = &jacobian_[i * 6];
-            for (int a = 0; a < n; ++a) {
-                g_[a] += row[a] * residuals[i];
-                for (int b = 0; b <= a; ++b) A_[a][b] += row[a] * row[b];
+        if (n == 6)
+            normalEquations<6>(current, &residuals);
+        else
+            normalEquations<4>(current, &residuals);
+        if (options_.boundSlopes) {
+            // A slope at its bound that the gradient pushes outwards stays
+            // there: it leaves the step so that the others can move freely.
+            for (int a : {1, 2}) {
+                const bool atLow = theta[a] <= lowSlope + 1e-12,
+                           atHigh = theta[a] >= highSlope - 1e-12;
+                if (!((atLow && g_[a] < 0.0) || (atHigh && g_[a] > 0.0))) continue;
+                for (int b = 0; b < n; ++b) A_[a][b] = A_[b][a] = 0.0;
+                A_[a][a] = 1.0;
+                g_[a] = 0.0;
             }
         }
-        for (int a = 0; a < n; ++a) {
-            for (int b = 0; b < a; ++b) A_[b][a] = A_[a][b];
-            diagonal_[a] = A_[a][a];
-        }
+        for (int a = 0; a < n; ++a) diagonal_[a] = A_[a][a];
 
         accepted = false;
         for (int tries = 0; tries < 15; ++tries) {
@@ -217,10 +394,12 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
             for (int a = 0; a < n; ++a) {
                 trial[a] = theta[a] + delta_[a];
                 if (a != 3) trial[a] = std::min(trial[a], 700.0);
+                if (options_.boundSlopes && (a == 1 || a == 2))
+                    trial[a] = std::clamp(trial[a], lowSlope, highSlope);
             }
             TafelResult trialParams = p;
             fromTheta(trial, n, trialParams);
-            const double S2 = Tafel_sum_of_squares(trialParams, trialResiduals);
+            const double S2 = objective(trialParams, trialTerms_, trialResiduals);
             // A step is taken only when it does not increase the sum; a sum
             // that is not a number never counts as a decrease.
             if (!(S2 <= S)) {
@@ -236,24 +415,43 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
             }
             lambda /= 10.0;
             double step = 0.0;
-            for (int a = 0; a < n; ++a) step += std::fabs(delta_[a]) * (a == 3 ? 1.0 : std::exp(trial[a]));
+            for (int a = 0; a < n; ++a) {
+                // A bounded slope moves by less than its step.
+                const double d = options_.boundSlopes ? trial[a] - theta[a] : delta_[a];
+                step += std::fabs(d) * (a == 3 ? 1.0 : std::exp(trial[a]));
+            }
             converged = step < 1e-7 || (S - S2) / S < 1e-10;
             std::copy(trial, trial + 6, theta);
             S = S2;
             residuals.swap(trialResiduals);
+            std::swap(terms_, trialTerms_);
             accepted = true;
             break;
+        }
+        // The weighted fits do not trust a stop after heavy damping: a small
+        // step then says little. They start again with light damping until
+        // a restart no longer lowers the sum.
+        if (converged && options_.weighting != TAFEL_WEIGHT_NONE && k < 100 && restarts < 10 &&
+            S < restartSum * (1.0 - 1e-12)) {
+            ++restarts;
+            restartSum = S;
+            lambda = 0.01;
+            converged = false;
+            continue;
         }
         if (!accepted || converged || k >= 100) break;
     }
     iterations_ = k;
     sumOfSquares_ = S;
 
-    const int status = k >= 100 ? TAFEL_ITERATION_LIMIT : converged ? TAFEL_CONVERGED : TAFEL_FAILED;
+    const int status = k >= 100    ? TAFEL_ITERATION_LIMIT
+                       : converged ? TAFEL_CONVERGED
+                                   : TAFEL_FAILED;
     if (status == TAFEL_FAILED) return status;
     if (points < static_cast<std::size_t>(n) && S > 0.0) return TAFEL_NO_RESULT;
 
     fromTheta(theta, n, p);
+    computeStdErrors(p, n);
     p.Jkor *= 1e-6;
     p.Jc *= 1e-6;
     p.JLc *= 1e-6;
@@ -264,9 +462,51 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
     return status;
 }
 
-TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j, TafelResult& result,
-                          TafelLog* log) {
-    TafelFitter fitter(E, j, log);
+void TafelFitter::computeStdErrors(const TafelResult& p, int n) {
+    // Covariance of theta: s^2 (J^T J)^-1 at the end, s^2 = S / (count - p).
+    const std::size_t points = E_.size();
+    if (points <= static_cast<std::size_t>(n)) return;
+    if (n == 6)
+        normalEquations<6>(p, nullptr);
+    else
+        normalEquations<4>(p, nullptr);
+    const double s2 = sumOfSquares_ / static_cast<double>(points - static_cast<std::size_t>(n));
+    const double value[6] = {p.Jkor, p.Ba, p.Bc, 1.0, p.Jc, p.JLc};
+    const double scale[6] = {1e-6, 1e-3, 1e-3, 1e-3, 1e-6, 1e-6};
+    for (int k = 0; k < n; ++k) {
+        for (int a = 0; a < n; ++a) g_[a] = a == k ? 1.0 : 0.0;
+        Tafel_solve(n);
+        const double variance = s2 * delta_[k];
+        // theta holds logarithms but for Ekor: d param = param * d theta.
+        const double se = std::sqrt(variance) * std::fabs(value[k]) * scale[k];
+        stdErrors_[static_cast<std::size_t>(k)] = std::isfinite(se) && variance >= 0.0 ? se : -1.0;
+    }
+}
+
+std::vector<std::string> tafelSlopeWarnings(const TafelResult& r, const TafelFitOptions& options) {
+    std::vector<std::string> out;
+    if (r.analysisType != TAFEL_ACTIVATION && r.analysisType != TAFEL_ACTIVATION_DIFFUSION)
+        return out;
+    auto runaway = [&](double slope) {
+        const double mV = slope * 1000.0;
+        if (!(mV <= 1000.0)) return true;
+        return options.boundSlopes &&
+               (std::fabs(mV - options.slopeMax) <= 1e-6 * options.slopeMax ||
+                std::fabs(mV - options.slopeMin) <= 1e-6 * options.slopeMin);
+    };
+    if (runaway(r.Ba))
+        out.push_back(
+            "the anodic branch looks passive or diffusion-limited: the anodic slope is not a Tafel "
+            "slope");
+    if (runaway(r.Bc))
+        out.push_back(
+            "the cathodic branch looks diffusion-limited: the cathodic slope is not a Tafel slope");
+    return out;
+}
+
+TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
+                          TafelResult& result, TafelLog* log, const TafelFitOptions& options) {
+    TafelFitter fitter(E, j, log, options);
     if (log) log->append("\nSearching initial parameters ...");
     fitter.Tafel_start_values(result);
     if (log) {
@@ -278,6 +518,38 @@ TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>&
     out.status = fitter.Tafel_iterate(result);
     out.iterations = fitter.iterations();
     out.sumOfSquares = fitter.sumOfSquares();
+    if (out.status == TAFEL_CONVERGED || out.status == TAFEL_ITERATION_LIMIT) {
+        out.stdErrors = fitter.stdErrors();
+        if (options.weighting == TAFEL_WEIGHT_LOG && E.size() > 1) {
+            // log|model| has a cusp wherever the model's zero passes a point,
+            // so the sum has a local minimum between each pair of points
+            // near Ekor: the fit starts again from the neighbouring ones.
+            std::vector<double> gaps;
+            for (std::size_t i = 0; i + 1 < E.size(); ++i)
+                gaps.push_back(std::fabs(static_cast<double>(E[i + 1]) - E[i]));
+            std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2),
+                             gaps.end());
+            const double spacing = gaps[gaps.size() / 2];
+            const TafelResult found = result;
+            for (int shift : {-3, -2, -1, 1, 2, 3}) {
+                TafelResult start = found;
+                start.Jkor *= 1e6, start.Jc *= 1e6, start.JLc *= 1e6;
+                start.Ba *= 1e3, start.Bc *= 1e3, start.Ekor *= 1e3;
+                start.Ekor += shift * spacing;
+                TafelFitter again(E, j, nullptr, options);
+                const int status = again.Tafel_iterate(start);
+                out.iterations += again.iterations();
+                if ((status == TAFEL_CONVERGED || status == TAFEL_ITERATION_LIMIT) &&
+                    again.sumOfSquares() < out.sumOfSquares * (1.0 - 1e-12)) {
+                    result = start;
+                    out.status = status;
+                    out.sumOfSquares = again.sumOfSquares();
+                    out.stdErrors = again.stdErrors();
+                }
+            }
+        }
+        out.warnings = tafelSlopeWarnings(result, options);
+    }
     if (out.status == TAFEL_FAILED && log) log->append("End iteration loop.");
     return out;
 }

@@ -13,8 +13,15 @@
 //
 // Fitting units: E and Ekor in mV, currents in uA/cm2, slopes in mV/decade.
 // After a successful fit the result is in base units (V, A/cm2, V/decade).
+//
+// Weighting (an option; none is the default and the plain fit above):
+// log fits log10|j| (both branches count over all their decades), balanced
+// weights each branch's points so that the anodic and the cathodic branch
+// carry equal total weight. Slopes may be bounded. Standard errors come from
+// the Jacobian at the end with count - p degrees of freedom.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -23,6 +30,21 @@ namespace quellon {
 constexpr int TAFEL_ACTIVATION = 1;
 constexpr int TAFEL_ACTIVATION_DIFFUSION = 2;
 constexpr int TAFEL_MANUAL = 3;
+
+constexpr int TAFEL_WEIGHT_NONE = 0;
+constexpr int TAFEL_WEIGHT_LOG = 1;
+constexpr int TAFEL_WEIGHT_BALANCED = 2;
+
+struct TafelFitOptions {
+    int weighting = TAFEL_WEIGHT_NONE;
+    bool boundSlopes = false;
+    double slopeMin = 10.0, slopeMax = 1000.0;  // mV/decade
+};
+// The options of a weighting: slopes bounded (10 to 1000 mV/decade) unless none.
+TafelFitOptions tafelFitOptions(int weighting);
+// "none", "log", "balanced" (and back; -1 for an unknown name).
+const char* tafelWeightingName(int weighting);
+int tafelWeightingFromName(const std::string& name);
 
 struct TafelResult {
     double Jkor = 0.0;  // Ja in the activation + diffusion model
@@ -39,7 +61,7 @@ struct TafelResult {
 // The fit's progress listing. The window appends lines, replaces the last
 // one, and waits so that the user can follow; elsewhere the waits are skipped.
 class TafelLog {
-public:
+  public:
     virtual ~TafelLog() = default;
     virtual void append(const std::string& text) = 0;
     virtual void replaceLast(const std::string& text) = 0;
@@ -56,10 +78,11 @@ double Tafel_model(const TafelResult& p, double E);
 
 // The fit of one range. Holds the work arrays for the length of one fit.
 class TafelFitter {
-public:
-    TafelFitter(const std::vector<float>& E, const std::vector<float>& j, TafelLog* log = nullptr);
+  public:
+    TafelFitter(const std::vector<float>& E, const std::vector<float>& j, TafelLog* log = nullptr,
+                const TafelFitOptions& options = {});
 
-    // Sum of squared residuals; the residuals go to `residuals`.
+    // (Weighted) sum of squared residuals; the residuals go to `residuals`.
     double Tafel_sum_of_squares(const TafelResult& p, std::vector<double>& residuals) const;
     void Tafel_start_values(TafelResult& p) const;
     // Rows of d model / d theta for the first `parameterCount(type)` parameters.
@@ -70,16 +93,45 @@ public:
 
     int iterations() const { return iterations_; }
     double sumOfSquares() const { return sumOfSquares_; }
+    // Standard errors of the last successful Tafel_iterate in base units, in
+    // the order Jkor, Ba, Bc, Ekor, Jc, JLc; negative where there is none.
+    const std::array<double, 6>& stdErrors() const { return stdErrors_; }
 
-    static int parameterCount(int analysisType) { return analysisType == TAFEL_ACTIVATION_DIFFUSION ? 6 : 4; }
+    static int parameterCount(int analysisType) {
+        return analysisType == TAFEL_ACTIVATION_DIFFUSION ? 6 : 4;
+    }
 
-private:
+    // The exponential terms 10^((E - Ekor)/Ba) and 10^((Ekor - E)/Bc) of every
+    // point, computed once per parameter set and shared by the residuals and
+    // the Jacobian.
+    struct Terms {
+        std::vector<double> up, down, model;
+        double Ekor = 0.0, Ba = 0.0, Bc = 0.0, Jkor = 0.0, Jc = 0.0, JLc = 0.0;
+        double invBa = 0.0, invBc = 0.0, invJLc = 0.0;
+        bool valid = false;
+    };
+
+  private:
     void line(const std::string& text) const;
+    void computeTerms(const TafelResult& p, Terms& t) const;
+    double objective(const TafelResult& p, Terms& t, std::vector<double>& residuals) const;
+    bool sameParameters(const TafelResult& p, const Terms& t) const;
+    void ensureTerms(const TafelResult& p);
+    void jacobianRow(const TafelResult& p, std::size_t i, double row[6]) const;
+    template <int N>
+    void normalEquations(const TafelResult& p, const std::vector<double>* residuals);
+    void computeStdErrors(const TafelResult& p, int n);
     const std::vector<float>& E_;
     const std::vector<float>& j_;
     TafelLog* log_;
-    std::vector<double> jacobian_;  // row-major, 6 per point
-    double A_[6][6] = {}, work_[6][6] = {}, inversePivot_[6] = {}, g_[6] = {}, diagonal_[6] = {}, delta_[6] = {};
+    TafelFitOptions options_;
+    std::vector<double> weight_;  // sqrt of each point's weight (none, balanced)
+    std::vector<double> logJ_;    // log10|j| (log weighting)
+    mutable Terms terms_, trialTerms_;
+    std::array<double, 6> stdErrors_{-1, -1, -1, -1, -1, -1};
+    std::vector<double> jacobian_;  // row-major, 6 per point (Tafel_jacobian)
+    double A_[6][6] = {}, work_[6][6] = {}, inversePivot_[6] = {}, g_[6] = {}, diagonal_[6] = {},
+           delta_[6] = {};
     int iterations_ = 0;
     double sumOfSquares_ = 0.0;
 };
@@ -88,12 +140,19 @@ struct TafelFitOutcome {
     int status = TAFEL_FAILED;
     int iterations = 0;
     double sumOfSquares = 0.0;
+    // Base units, order Jkor, Ba, Bc, Ekor, Jc, JLc; negative: none.
+    std::array<double, 6> stdErrors{-1, -1, -1, -1, -1, -1};
+    std::vector<std::string> warnings;  // slopes that are not Tafel slopes
 };
+
+// Warnings on fitted slopes (base units): above 1 V/decade or at a bound.
+std::vector<std::string> tafelSlopeWarnings(const TafelResult& r, const TafelFitOptions& options);
 
 // The whole fit of a range in fitting units: starting values, iteration,
 // results stored in base units in `result` when the status is 1 or 3
 // (result.analysisType selects the model).
-TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j, TafelResult& result,
-                          TafelLog* log = nullptr);
+TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
+                          TafelResult& result, TafelLog* log = nullptr,
+                          const TafelFitOptions& options = {});
 
 }  // namespace quellon

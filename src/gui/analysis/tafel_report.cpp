@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,8 +13,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
+#include "core/analysis/polarisation_resistance.h"
 #include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
@@ -215,6 +218,35 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     rateGrid->addWidget(label(nullptr, QStringLiteral("rkor =")), 5, 1, Qt::AlignRight);
     rateGrid->addWidget(rate_, 5, 2);
     rateGrid->addWidget(rateText_, 6, 1, 1, 3);
+    // The penetration rate (ASTM G102) from the density: a common metal or typed.
+    metal_ = new QComboBox;
+    metal_->setObjectName(QStringLiteral("METAL"));
+    for (const MetalDensity& m : metalDensities())
+        metal_->addItem(QString::fromLatin1(m.name), m.density);
+    metal_->addItem(QStringLiteral("other"), 0.0);
+    density_ = field("DENSITY_VAL", metalDensities().front().density, false);
+    density_->setValidator(new QDoubleValidator(0.0, 1.0e3, 6, density_));
+    penetration_ = field("PEN_VAL", 0.0);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("density")), 8, 1, Qt::AlignRight);
+    rateGrid->addWidget(metal_, 8, 2);
+    rateGrid->addWidget(density_, 9, 2);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("g/cm3")), 9, 3);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("CR =")), 10, 1, Qt::AlignRight);
+    rateGrid->addWidget(penetration_, 10, 2);
+    rateGrid->addWidget(label(nullptr, QStringLiteral("mm/year")), 10, 3);
+    connect(metal_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const double d = metal_->itemData(index).toDouble();
+        if (d > 0.0) density_->setText(number(d));
+        Raport_calc_rkor();
+    });
+    connect(density_, &QLineEdit::editingFinished, this, &TafelReport::Raport_calc_rkor);
+    rateError_ = label("RATE_SE_TXT", QString());
+    rateError_->setVisible(false);
+    rateGrid->addWidget(rateError_, 7, 1, 1, 3);
+    errors_ = label("SE_TXT", QString());
+    errors_->setWordWrap(true);
+    errors_->setVisible(false);
+    modelGrid->addWidget(errors_, 9, 0, 1, 3);
 
     auto* quitButton = new QPushButton(QStringLiteral("Quit"));
     quitButton->setObjectName(QStringLiteral("QUIT"));
@@ -276,6 +308,39 @@ void TafelReport::Raport_calc_rkor() {
         k = k_->text().toDouble();
     }
     rate_->setText(number(corrosionRate(k, result_.Jkor)));
+    if (penetration_) {
+        const double density = density_->text().toDouble();
+        penetration_->setText(density > 0.0 ? number(penetrationRate(k, result_.Jkor, density)) : QString());
+    }
+    // The rate is proportional to Jkor: its standard error is k times Jkor's.
+    if (jkorError_ >= 0.0)
+        rateError_->setText(QStringLiteral("rkor standard error: %1 g/(m^2*year)")
+                                .arg(number(corrosionRate(k, jkorError_))));
+}
+
+void TafelReport::setUncertainty(const std::array<double, 6>& se,
+                                 const std::vector<std::string>& warnings) {
+    const bool diffusion = result_.analysisType == TAFEL_ACTIVATION_DIFFUSION;
+    const char* names[6] = {diffusion ? "Ja" : "Jkor", "Ba", "Bc", "Ekor", "Jc", "JLc"};
+    const char* units[6] = {"A/cm2", "V/dec", "V/dec", "V", "A/cm2", "A/cm2"};
+    QStringList lines{QStringLiteral("Standard errors:")};
+    for (int k = 0; k < (diffusion ? 6 : 4); ++k)
+        lines << (se[static_cast<std::size_t>(k)] >= 0.0
+                      ? QStringLiteral("%1: %2 %3")
+                            .arg(QLatin1String(names[k]), number(se[static_cast<std::size_t>(k)]),
+                                 QLatin1String(units[k]))
+                      : QStringLiteral("%1: -").arg(QLatin1String(names[k])));
+    for (const std::string& w : warnings)
+        lines << QStringLiteral("Warning: %1").arg(QString::fromStdString(w));
+    errors_->setText(lines.join(QLatin1Char('\n')));
+    // A wrapped label gets no height of its own from the grid: room for
+    // every line, a warning taking two.
+    const auto rows = static_cast<int>(lines.size() + warnings.size());
+    errors_->setMinimumHeight(errors_->fontMetrics().lineSpacing() * rows + 4);
+    errors_->setVisible(true);
+    jkorError_ = se[0];
+    rateError_->setVisible(jkorError_ >= 0.0);
+    Raport_calc_rkor();
 }
 
 void TafelReport::Report_save() { savePanelPicture(*this, prompts_, fileName_, "", 90); }

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QDialog>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "core/analysis/tafel_analysis.h"
 #include "core/analysis/tafel_fit.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -35,6 +38,10 @@ class TafelReport : public QDialog {
                 const PlotView& graph, Prompts& prompts, QWidget* parent = nullptr);
 
     PlotView& graph() const { return *graph_; }
+    // The standard errors of a fit (base units: Jkor, Ba, Bc, Ekor, Jc, JLc;
+    // negative: none) and its warnings: shown beside the parameters, and the
+    // rate's uncertainty propagated from Jkor's.
+    void setUncertainty(const std::array<double, 6>& stdErrors, const std::vector<std::string>& warnings);
     QMenuBar* menu() const { return menu_; }
 
   public slots:
@@ -62,6 +69,12 @@ class TafelReport : public QDialog {
     QLabel* mText_ = nullptr;
     QLineEdit* rate_ = nullptr;
     QLabel* rateText_ = nullptr;
+    QComboBox* metal_ = nullptr;
+    QLineEdit* density_ = nullptr;
+    QLineEdit* penetration_ = nullptr;
+    QLabel* errors_ = nullptr;
+    QLabel* rateError_ = nullptr;
+    double jkorError_ = -1.0;
 };
 
 }  // namespace quellon::gui

@@ -567,6 +567,7 @@ void TafelWindow::Tafel_graph_cursor() {
         manualIntersection(graphType(), anodic_, c1.x(), c1.y(), cathodic_, c3.x(), c3.y());
     if (!crossing) return;
     result_ = *crossing;
+    outcome_ = TafelFitOutcome{};
     result_.analysisType = TAFEL_MANUAL;
     result_.graphType = graphType();
     if (result_.Ba != 0.0 && result_.Bc != 0.0 && result_.Jkor > 0.0) drawCorrosionPoint();
@@ -591,6 +592,7 @@ void TafelWindow::Tafel_analyse() {
     report_button_->setEnabled(false);
     const int type = analysisType();
     result_.analysisType = type;
+    outcome_ = TafelFitOutcome{};
 
     lines_.clear();
     text_->clear();
@@ -628,6 +630,20 @@ void TafelWindow::Tafel_analyse() {
         return;
     }
     showResults();
+    outcome_ = outcome;
+    // Standard errors (count - p degrees of freedom) and the slopes that are no Tafel slopes.
+    const char* names[6] = {
+        type == TAFEL_ACTIVATION_DIFFUSION ? "Ja" : "Jkor", "Ba", "Bc", "Ekor", "Jc", "JLc"};
+    QStringList errors;
+    for (int k = 0; k < TafelFitter::parameterCount(type); ++k)
+        if (outcome.stdErrors[static_cast<std::size_t>(k)] >= 0.0)
+            errors << QStringLiteral("%1 %2")
+                          .arg(QLatin1String(names[k]))
+                          .arg(outcome.stdErrors[static_cast<std::size_t>(k)], 0, 'g', 4);
+    if (!errors.isEmpty())
+        appendText(QStringLiteral("Standard errors: ") + errors.join(QStringLiteral(", ")));
+    for (const std::string& w : outcome.warnings)
+        appendText(QStringLiteral("Warning: ") + QString::fromStdString(w));
 
     fitJ_.clear();
     for (float e : range_.E) fitJ_.push_back(Tafel_model(result_, e));
@@ -657,6 +673,10 @@ void TafelWindow::Tafel_generate_report() {
     if (busy_) return;
     if (report_) delete report_.data();
     report_ = new TafelReport(result_, range_, data_.fileName, *graph_, prompts_, this);
+    const bool fitted =
+        outcome_.status == TAFEL_CONVERGED || outcome_.status == TAFEL_ITERATION_LIMIT;
+    if (fitted && result_.analysisType != TAFEL_MANUAL)
+        report_->setUncertainty(outcome_.stdErrors, outcome_.warnings);
     report_->open();
 }
 

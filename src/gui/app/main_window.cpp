@@ -173,6 +173,7 @@ void MainWindow::buildMenu() {
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "Parameters of corrosion",
             &MainWindow::Corrosion_parameters);
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", "Coulometry", &MainWindow::Coulometry);
+    addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_LPR", "Polarisation resistance", &MainWindow::Polarisation_resistance);
     QMenu* battery = addMenu(analysis, "MENU_ANALYSIS_BATTERY_CELL", "Battery & cells");
     addItem(battery, "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "Cyclic charge",
             &MainWindow::Cyclic_charge);

@@ -129,6 +129,7 @@ class MainWindow : public QMainWindow {
     void Kramers_Kronig_test();
     void Fit_all_series();
     void Tafel_plot();
+    void Polarisation_resistance();
     void Corrosion_parameters();
     void Coulometry();
     void Cyclic_charge();
