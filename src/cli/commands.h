@@ -26,6 +26,10 @@ int refuse(const Message& m);
 std::string pathText(const std::string& path);
 // An output that would overwrite the input file.
 inline const Message kOutputIsInput{"Error!", "The output file is the input file; choose another name."};
+// The folder of config.ini, found as the program finds it: QUELLON_HOME,
+// else the executable's directory when writable, else the per-user folder.
+// config.ini is written there when missing; a foreign one is kept aside (said on stderr).
+std::string programDir();
 // Family names of the command line ("vantorcorr", ...) to family codes.
 std::map<std::string, int> familyMap();
 

@@ -24,23 +24,6 @@ namespace quellon::cli {
 
 namespace {
 
-// The folder of config.ini, found as the program finds it: QUELLON_HOME,
-// else the executable's directory when writable, else the per-user folder.
-std::string exportProgramDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string exeDir = ec ? std::string() : exe.parent_path().string();
-    std::string userDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        userDir = std::string(xdg) + "/quellon";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        userDir = std::string(home) + "/.local/share/quellon";
-    else
-        userDir = ".";
-    const std::string dir = resolveProgramDir(exeDir, userDir);
-    ensureConfigFile(dir);
-    return dir;
-}
 
 void warn(const Message& m) {
     std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
@@ -107,7 +90,7 @@ int runExport(const ExportOptions& o) {
         // A new list's header is its generated line; given text goes above it.
         list.header = o.headerGiven ? o.header + "\n" : std::string();
     } else {
-        const std::string dir = exportProgramDir();
+        const std::string dir = programDir();
         const auto bytes = readConfig(dir);
         const std::vector<ExportMacro> saved =
             bytes ? familyExportMacros(*bytes, o.family) : std::vector<ExportMacro>{};

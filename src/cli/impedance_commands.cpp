@@ -78,28 +78,6 @@ int runKk(const KkCliOptions& o) {
 
 // ---- fit-series
 
-// The executable's directory when writable, else the per-user data folder;
-// QUELLON_HOME wins over both.
-std::string programDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string exeDir = ec ? std::string() : exe.parent_path().string();
-    std::string userDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        userDir = std::string(xdg) + "/quellon";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        userDir = std::string(home) + "/.local/share/quellon";
-    else
-        userDir = ".";
-    const std::string dir = resolveProgramDir(exeDir, userDir);
-    std::string keptAs;
-    ensureConfigFile(dir, &keptAs);
-    if (!keptAs.empty()) {
-        const Message m = keptConfigMessage(keptAs);
-        std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
-    }
-    return dir;
-}
 
 struct SeriesCliOptions {
     std::map<std::string, int> families = familyMap();

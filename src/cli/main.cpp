@@ -1,10 +1,14 @@
 // quellon-cli: the core from a shell, for batch work and acceptance checks.
 #include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
 #include "cli/commands.h"
 #include "core/common/text.h"
+#include "core/config/config_file.h"
+#include "core/config/program_dir.h"
 #include "core/data/family.h"
 
 namespace quellon::cli {
@@ -12,6 +16,27 @@ namespace quellon::cli {
 int refuse(const Message& m) {
     std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
     return 1;
+}
+
+std::string programDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string exeDir = ec ? std::string() : exe.parent_path().string();
+    std::string userDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        userDir = std::string(xdg) + "/quellon";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        userDir = std::string(home) + "/.local/share/quellon";
+    else
+        userDir = ".";
+    const std::string dir = resolveProgramDir(exeDir, userDir);
+    std::string keptAs;
+    ensureConfigFile(dir, &keptAs);
+    if (!keptAs.empty()) {
+        const Message m = keptConfigMessage(keptAs);
+        std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
+    }
+    return dir;
 }
 
 std::string pathText(const std::string& path) {

@@ -26,23 +26,6 @@ namespace quellon::cli {
 
 namespace {
 
-// config.ini's folder, found as the fitting commands find it: QUELLON_HOME,
-// else the executable's directory when writable, else the per-user folder.
-std::string statsProgramDir() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    const std::string exeDir = ec ? std::string() : exe.parent_path().string();
-    std::string userDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        userDir = std::string(xdg) + "/quellon";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        userDir = std::string(home) + "/.local/share/quellon";
-    else
-        userDir = ".";
-    const std::string dir = resolveProgramDir(exeDir, userDir);
-    ensureConfigFile(dir);
-    return dir;
-}
 
 void print(const ordered_json& json) {
     std::cout << json.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
@@ -85,7 +68,7 @@ int runMean(const MeanOptions& o) {
 
     MeanValueMacro m;
     if (o.macro) {
-        MeanValueMacroList list(statsProgramDir(), data.family, columns);
+        MeanValueMacroList list(programDir(), data.family, columns);
         list.load();
         const int slot = list.find(*o.macro);
         if (slot < 0) {
