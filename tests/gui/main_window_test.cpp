@@ -213,7 +213,7 @@ class MainWindowTest : public QObject {
             "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS:Parameters of corrosion",
             "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY:Coulometry",
             "MENU_ANALYSIS_POLAROGRAPH_LPR:Polarisation resistance",
-            "MENU_ANALYSIS_BATTERY_CELL:Battery & cells",
+            "MENU_ANALYSIS_BATTERY_CELL:Battery && cells",  // shown as "Battery & cells"
             "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE:Cyclic charge",
             "MENU_ANALYSIS_MATHEMATIC:Mathematical",
             "MENU_ANALYSIS_MATHEMATIC_MEAN:Mean value",

@@ -174,7 +174,8 @@ void MainWindow::buildMenu() {
             &MainWindow::Corrosion_parameters);
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", "Coulometry", &MainWindow::Coulometry);
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_LPR", "Polarisation resistance", &MainWindow::Polarisation_resistance);
-    QMenu* battery = addMenu(analysis, "MENU_ANALYSIS_BATTERY_CELL", "Battery & cells");
+    // "&&" shows one ampersand; a single one would make "c" a mnemonic ("Battery _cells").
+    QMenu* battery = addMenu(analysis, "MENU_ANALYSIS_BATTERY_CELL", "Battery && cells");
     addItem(battery, "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "Cyclic charge",
             &MainWindow::Cyclic_charge);
     QMenu* math = addMenu(analysis, "MENU_ANALYSIS_MATHEMATIC", "Mathematical");
