@@ -5,10 +5,14 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/common/status.h"
+#include "core/data/data_set.h"
+#include "core/fitting/fit_spectrum.h"
 
 namespace CLI {
 class App;
@@ -30,6 +34,18 @@ inline const Message kOutputIsInput{"Error!", "The output file is the input file
 // else the executable's directory when writable, else the per-user folder.
 // config.ini is written there when missing; a foreign one is kept aside (said on stderr).
 std::string programDir();
+// One series of a data file's impedance spectrum, read as the fitting window
+// reads it: the file, its spectrum series, and the chosen one (the first when
+// none is given). Refused: `data` null and the exit code in `code`.
+struct SpectrumInput {
+    std::unique_ptr<DataSet> data;
+    int cycle = 0;
+    Spectrum spectrum;
+    int code = 0;
+};
+SpectrumInput readSpectrum(int family, const std::string& file, std::optional<int> cycle);
+// The refusal of a file without spectrum points.
+inline const Message kNoSpectrum{"Warning", "This file doasn't have valid spectrum."};
 // Family names of the command line ("vantorcorr", ...) to family codes.
 std::map<std::string, int> familyMap();
 

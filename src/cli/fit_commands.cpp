@@ -34,7 +34,6 @@ namespace quellon::cli {
 
 namespace {
 
-const Message kNoSpectrum{"Warning", "This file doasn't have valid spectrum."};
 
 
 class StderrLog : public LogSink {
@@ -226,22 +225,17 @@ int runFit(const FitOptions& o) {
     std::vector<ParameterLimit> limits;
     if (auto m = buildLimits(o, chosen.model, limits)) return refuse(*m);
 
-    if (!spectrumColumns(o.family)) return refuse(kNoSpectrum);
-    ReadResult r = readDataFile(o.file, o.family);
-    if (!r.data) return refuse(r.message.value_or(Message{"Error!", "Bad file format."}));
-    const std::vector<int> cycles = spectrumCycles(*r.data);
-    if (cycles.empty()) return refuse(kNoSpectrum);
-    const int cycle = o.cycleGiven ? o.cycle : cycles.front();
-    if (std::find(cycles.begin(), cycles.end(), cycle) == cycles.end())
-        return refuse(Message{"Warning", formatC("Cycle %d has no spectrum points.", cycle)});
-    const Spectrum spectrum = cycleSpectrum(*r.data, cycle);
+    SpectrumInput in = readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
+    if (!in.data) return in.code;
+    const int cycle = in.cycle;
+    const Spectrum& spectrum = in.spectrum;
 
     StderrLog stderrLog;
     LogSink* log = o.log ? &stderrLog : nullptr;
     if (log) {
         log->line("Model: " + chosen.name);
         log->line("Start analysing file ...");
-        log->line(r.data->path);
+        log->line(in.data->path);
     }
     FitEngine engine(chosen.model);
     engine.prepare(spectrum.frequency, spectrum.zre, spectrum.zim);
@@ -315,15 +309,9 @@ int runSimulate(const FitOptions& o) {
 
     std::vector<double> frequencies = o.frequencies;
     if (o.fromFile) {
-        if (!spectrumColumns(o.family)) return refuse(kNoSpectrum);
-        ReadResult r = readDataFile(o.file, o.family);
-        if (!r.data) return refuse(r.message.value_or(Message{"Error!", "Bad file format."}));
-        const std::vector<int> cycles = spectrumCycles(*r.data);
-        if (cycles.empty()) return refuse(kNoSpectrum);
-        const int cycle = o.cycleGiven ? o.cycle : cycles.front();
-        if (std::find(cycles.begin(), cycles.end(), cycle) == cycles.end())
-            return refuse(Message{"Warning", formatC("Cycle %d has no spectrum points.", cycle)});
-        frequencies = cycleSpectrum(*r.data, cycle).frequency;
+        SpectrumInput in = readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
+        if (!in.data) return in.code;
+        frequencies = in.spectrum.frequency;
     }
     ordered_json f = ordered_json::array(), re = ordered_json::array(), im = ordered_json::array();
     for (double x : frequencies) {

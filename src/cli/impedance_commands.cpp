@@ -30,7 +30,6 @@ namespace quellon::cli {
 
 namespace {
 
-const Message kNoSpectrum{"Warning", "This file doasn't have valid spectrum."};
 
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -48,15 +47,9 @@ struct KkCliOptions {
 };
 
 int runKk(const KkCliOptions& o) {
-    if (!spectrumColumns(o.family)) return refuse(kNoSpectrum);
-    ReadResult r = readDataFile(o.file, o.family);
-    if (!r.data) return refuse(r.message.value_or(Message{"Error!", "Bad file format."}));
-    const std::vector<int> cycles = spectrumCycles(*r.data);
-    if (cycles.empty()) return refuse(kNoSpectrum);
-    const int cycle = o.cycleGiven ? o.cycle : cycles.front();
-    if (std::find(cycles.begin(), cycles.end(), cycle) == cycles.end())
-        return refuse(Message{"Warning", formatC("Cycle %d has no spectrum points.", cycle)});
-    const Spectrum s = cycleSpectrum(*r.data, cycle);
+    SpectrumInput in = readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
+    if (!in.data) return in.code;
+    const Spectrum& s = in.spectrum;
 
     const auto t0 = std::chrono::steady_clock::now();
     const KkResult k = kramersKronig(s.frequency, s.zre, s.zim, o.test);

@@ -1,5 +1,6 @@
 // quellon-cli: the core from a shell, for batch work and acceptance checks.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -9,6 +10,8 @@
 #include "core/common/text.h"
 #include "core/config/config_file.h"
 #include "core/config/program_dir.h"
+#include "core/common/number.h"
+#include "core/formats/loader.h"
 #include "core/data/family.h"
 
 namespace quellon::cli {
@@ -37,6 +40,32 @@ std::string programDir() {
         std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
     }
     return dir;
+}
+
+SpectrumInput readSpectrum(int family, const std::string& file, std::optional<int> cycle) {
+    SpectrumInput in;
+    if (!spectrumColumns(family)) {
+        in.code = refuse(kNoSpectrum);
+        return in;
+    }
+    ReadResult r = readDataFile(file, family);
+    if (!r.data) {
+        in.code = refuse(r.message.value_or(Message{"Error!", "Bad file format."}));
+        return in;
+    }
+    const std::vector<int> cycles = spectrumCycles(*r.data);
+    if (cycles.empty()) {
+        in.code = refuse(kNoSpectrum);
+        return in;
+    }
+    in.cycle = cycle.value_or(cycles.front());
+    if (std::find(cycles.begin(), cycles.end(), in.cycle) == cycles.end()) {
+        in.code = refuse(Message{"Warning", formatC("Cycle %d has no spectrum points.", in.cycle)});
+        return in;
+    }
+    in.spectrum = cycleSpectrum(*r.data, in.cycle);
+    in.data = std::move(r.data);
+    return in;
 }
 
 std::string pathText(const std::string& path) {

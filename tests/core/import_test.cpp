@@ -254,7 +254,9 @@ TEST(ImportRealFiles, PointsAndValuesAsTheSourceWritesThem) {
             for (int c : {5, 6, 7, 8}) EXPECT_EQ(t.valueAt(rows, c), 0.0f) << c;
             EXPECT_EQ(t.intAt(1, 1), 1);
             EXPECT_EQ(t.intAt(rows, 1), rows);
-            if (f.cycle) EXPECT_EQ(t.intAt(rows, kCycle), f.cycle);
+            if (f.cycle) {
+                EXPECT_EQ(t.intAt(rows, kCycle), f.cycle);
+            }
         } else {
             EXPECT_EQ(t.columnCount(), 23);
             for (int c = 10; c <= 23; ++c) EXPECT_EQ(cellValue(t, rows, c), 0.0) << c;

@@ -14,6 +14,7 @@
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/widgets/number_field.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/plot_view.h"
 
 namespace quellon::gui {
@@ -24,11 +25,6 @@ const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0);
 // Dark enough for the green and yellow lines and cursors to stand out.
 const QColor kPlotArea(64, 64, 64);
 
-QPushButton* button(const char* name, const QString& label) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 }  // namespace
 
@@ -72,9 +68,9 @@ CorrosionParamsWindow::CorrosionParamsWindow(CorrosionData data, Prompts& prompt
     iConst_ = new NumberField("I_CONST");
     e_ = new NumberField("E", false);
     i_ = new NumberField("I", false);
-    getEpr_ = button("GET_EPR", QString());
-    getErp_ = button("GET_ERP", QString());
-    getIa_ = button("GET_IA", QString());
+    getEpr_ = namedButton("GET_EPR", QString());
+    getErp_ = namedButton("GET_ERP", QString());
+    getIa_ = namedButton("GET_IA", QString());
     valueEpr_ = new NumberField("VALUE_EPR", false);
     valueErp_ = new NumberField("VALUE_ERP", false);
     valueIa_ = new NumberField("VALUE_IA", false);
@@ -106,10 +102,10 @@ CorrosionParamsWindow::CorrosionParamsWindow(CorrosionData data, Prompts& prompt
     rf->addWidget(getIa_, 2, 0);
     rf->addWidget(valueIa_, 2, 1);
 
-    auto* defaultView = button("DEFAULT_VIEW", QStringLiteral("Default view"));
-    auto* print = button("PRINT", QStringLiteral("Print"));
-    auto* save = button("SAVE", QStringLiteral("Save"));
-    auto* quit = button("QUIT", QStringLiteral("Quit"));
+    auto* defaultView = namedButton("DEFAULT_VIEW", QStringLiteral("Default view"));
+    auto* print = namedButton("PRINT", QStringLiteral("Print"));
+    auto* save = namedButton("SAVE", QStringLiteral("Save"));
+    auto* quit = namedButton("QUIT", QStringLiteral("Quit"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(settings);
@@ -165,18 +161,6 @@ void CorrosionParamsWindow::removePlot(int& id) {
 AxisRanges CorrosionParamsWindow::axisRanges() const {
     const AxisRange x = graph_->range(GraphAxis::X), y = graph_->range(GraphAxis::Y1);
     return {std::min(x.lo, x.hi), std::max(x.lo, x.hi), std::min(y.lo, y.hi), std::max(y.lo, y.hi)};
-}
-
-int CorrosionParamsWindow::addSegment(const Segment& s, const QColor& colour, bool dashDot, const QString& legend) {
-    CurveStyle style;
-    style.color = colour;
-    style.line = true;
-    style.marker = Marker::None;
-    style.lineWidth = 2;
-    style.dashDot = dashDot;
-    style.snapTarget = false;
-    const double x[] = {s.x1, s.x2}, y[] = {s.y1, s.y2};
-    return graph_->addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1, style, legend);
 }
 
 void CorrosionParamsWindow::drawCycle(int cycle) {
@@ -266,11 +250,11 @@ void CorrosionParamsWindow::Corrosion_params_graph() {
     if (c <= 2) {
         a_ = line;
         removePlot(lineAPlot_);
-        lineAPlot_ = addSegment(line.segment, kGreen, false, QStringLiteral("Line A"));
+        lineAPlot_ = addSegment(*graph_, line.segment, kGreen, 2, false, QStringLiteral("Line A"));
     } else {
         b_ = line;
         removePlot(lineBPlot_);
-        lineBPlot_ = addSegment(line.segment, kYellow, false, QStringLiteral("Line B"));
+        lineBPlot_ = addSegment(*graph_, line.segment, kYellow, 2, false, QStringLiteral("Line B"));
     }
     graph_->replot();
     const auto [E, I] = lineIntersection(a_, b_);
@@ -282,7 +266,7 @@ void CorrosionParamsWindow::Corrosion_params_i_const() {
     const double Ic = iConst_->value();
     removePlot(constantPlot_);
     const AxisRanges axes = axisRanges();
-    constantPlot_ = addSegment({axes.xmin, Ic, axes.xmax, Ic}, kGreen, true, QStringLiteral("Ic"));
+    constantPlot_ = addSegment(*graph_, {axes.xmin, Ic, axes.xmax, Ic}, kGreen, 2, true, QStringLiteral("Ic"));
     graph_->replot();
     if (cycle_->currentIndex() < 0) return;
     const Crossings c =

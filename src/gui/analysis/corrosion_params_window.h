@@ -52,7 +52,6 @@ class CorrosionParamsWindow : public QDialog {
     void drawCycle(int cycle);
     void placeCursors();
     void removePlot(int& id);
-    int addSegment(const Segment& s, const QColor& colour, bool dashDot, const QString& legend);
     AxisRanges axisRanges() const;
 
     CorrosionData data_;

@@ -18,6 +18,7 @@
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/widgets/number_field.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/plot_view.h"
 
 namespace quellon::gui {
@@ -27,11 +28,6 @@ namespace {
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0);
 const QColor kPlotArea(64, 64, 64);
 
-QPushButton* button(const char* name, const QString& label) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 QLineEdit* textField(const char* name, bool editable = true) {
     auto* f = new QLineEdit;
@@ -186,14 +182,14 @@ CoulometryWindow::CoulometryWindow(CoulometryData data, Prompts& prompts, QWidge
     annotations->addWidget(annCoating_, 1, 1);
     annotations->addWidget(annCurrent_, 2, 0);
 
-    bgColor_ = button("BG_COLOR", QString());
+    bgColor_ = namedButton("BG_COLOR", QString());
     bgColor_->setMinimumWidth(60);
     bgColor_->setProperty("color", kPlotArea);
     bgColor_->setStyleSheet(QStringLiteral("background-color: %1").arg(kPlotArea.name()));
-    auto* defaultView = button("DEFAULT_VIEW", QStringLiteral("Default view"));
-    auto* print = button("PRINT", QStringLiteral("Print"));
-    auto* save = button("SAVE", QStringLiteral("Save"));
-    auto* exit = button("EXIT", QStringLiteral("Exit"));
+    auto* defaultView = namedButton("DEFAULT_VIEW", QStringLiteral("Default view"));
+    auto* print = namedButton("PRINT", QStringLiteral("Print"));
+    auto* save = namedButton("SAVE", QStringLiteral("Save"));
+    auto* exit = namedButton("EXIT", QStringLiteral("Exit"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(new QLabel(QStringLiteral("Plot area:")));
     buttons->addWidget(bgColor_);
@@ -286,17 +282,6 @@ void CoulometryWindow::removeLines() {
     }
 }
 
-int CoulometryWindow::addLine(const Segment& s, const QColor& colour, const QString& legend) {
-    CurveStyle style;
-    style.color = colour;
-    style.line = true;
-    style.marker = Marker::None;
-    style.lineWidth = 1;
-    style.snapTarget = false;
-    const double x[] = {s.x1, s.x2}, y[] = {s.y1, s.y2};
-    return graph_->addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1, style, legend);
-}
-
 // The data plot over the time range.
 void CoulometryWindow::drawRange() {
     if (dataPlot_) graph_->removeCurve(dataPlot_);
@@ -374,9 +359,9 @@ void CoulometryWindow::Coulometry_graph() {
     const Transition tr =
         coulometryTransition(cycle_, {c1.x(), c1.y(), c2.x(), c2.y(), c3.x(), c3.y()}, axisRanges());
     if (tr.lines) {
-        line1Plot_ = addLine(tr.line1, kGreen, QStringLiteral("Line 1"));
-        middlePlot_ = addLine(tr.middle, kGreen, QStringLiteral("Middle line"));
-        perpendicularPlot_ = addLine(tr.perpendicular, kYellow, QStringLiteral("Perpendicular"));
+        line1Plot_ = addSegment(*graph_, tr.line1, kGreen, 1, false, QStringLiteral("Line 1"));
+        middlePlot_ = addSegment(*graph_, tr.middle, kGreen, 1, false, QStringLiteral("Middle line"));
+        perpendicularPlot_ = addSegment(*graph_, tr.perpendicular, kYellow, 1, false, QStringLiteral("Perpendicular"));
         tStar_ = tr.tStar;
         iStar_ = tr.iStar;
     }

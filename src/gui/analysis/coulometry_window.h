@@ -64,7 +64,6 @@ class CoulometryWindow : public QWidget {
     bool manual() const;
     void drawRange();
     void removeLines();
-    int addLine(const Segment& s, const QColor& colour, const QString& legend);
     AxisRanges axisRanges() const;
     CoulometryReport report() const;
 

@@ -24,6 +24,7 @@
 #include "gui/analysis/tafel_report.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/plot_view.h"
 
 namespace quellon::gui {
@@ -53,11 +54,6 @@ QLabel* text(const char* name, const QString& label) {
     return l;
 }
 
-QPushButton* button(const char* name, const QString& label) {
-    auto* b = new QPushButton(label);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 QDoubleSpinBox* eValue(const char* name) {
     auto* box = new QDoubleSpinBox;
@@ -232,8 +228,8 @@ TafelWindow::TafelWindow(TafelData data, Prompts& prompts, QWidget* parent)
                            TAFEL_ACTIVATION_DIFFUSION);
     analysisType_->addItem(QStringLiteral("Manual (cursors)"), TAFEL_MANUAL);
     pictures_ = new ModelPicture;
-    analyse_ = button("ANALYSE", QStringLiteral("Analyse"));
-    report_button_ = button("REPORT", QStringLiteral("Report"));
+    analyse_ = namedButton("ANALYSE", QStringLiteral("Analyse"));
+    report_button_ = namedButton("REPORT", QStringLiteral("Report"));
 
     // Results.
     ja_ = display("JA_VAL");
@@ -285,9 +281,9 @@ TafelWindow::TafelWindow(TafelData data, Prompts& prompts, QWidget* parent)
     graphType_->addItem(QStringLiteral("E against log|j|"), 2);
     graphType_->addItem(QStringLiteral("|j| (log) against E"), 3);
     graphType_->addItem(QStringLiteral("log|j| against E"), 4);
-    graphColor_ = button("GRAPH_COLOR", QString());
+    graphColor_ = namedButton("GRAPH_COLOR", QString());
     graphColor_->setMinimumWidth(60);
-    quit_ = button("QUIT", QStringLiteral("Quit"));
+    quit_ = namedButton("QUIT", QStringLiteral("Quit"));
 
     auto* range = new QGroupBox(QStringLiteral("Fitting range"));
     auto* form = new QFormLayout(range);

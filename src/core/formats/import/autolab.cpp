@@ -59,7 +59,7 @@ class AutolabFormat final : public ImportFormat {
         const auto re = findColumn(names, {"Z'"}, Quantity::ReZ);
         auto im = findColumn(names, {"-Z''"}, Quantity::MinusImZ);
         if (!im) im = findColumn(names, {"Z''"}, Quantity::MinusImZ, -1.0);
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (freq && re && im) {
             fields = {*freq, *re, *im};
             if (e) fields.push_back(*e);

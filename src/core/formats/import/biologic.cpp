@@ -84,7 +84,7 @@ class BiologicFormat final : public ImportFormat {
         const auto im = findColumn(columns, {"-Im(Z)"}, Quantity::MinusImZ);
         const auto e = findColumn(columns, {"Ewe", "<Ewe>", "Ecell", "<Ecell>"}, Quantity::E);
         const auto i = findColumn(columns, {"<I>", "I"}, Quantity::I);
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (re || im) {
             if (!freq) {
                 result.reason = "Re(Z)/Ohm and -Im(Z)/Ohm columns but no freq/Hz column found.";

@@ -73,7 +73,7 @@ class ChiFormat final : public ImportFormat {
         const auto im = findColumn(names, {"Z\"", "Z''"}, Quantity::MinusImZ, -1.0);
         const auto e = findColumn(names, {"Potential"}, Quantity::E);
         const auto i = findColumn(names, {"Current"}, Quantity::I);
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (freq && re && im)
             fields = {*freq, *re, *im};
         else if (e && i)

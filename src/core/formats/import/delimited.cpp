@@ -135,8 +135,8 @@ std::string checkColumnMapping(const ColumnMapping& mapping) {
     return {};
 }
 
-std::vector<FieldSpec> mappingFields(const ColumnMapping& mapping) {
-    std::vector<FieldSpec> fields;
+std::vector<SourceField> mappingFields(const ColumnMapping& mapping) {
+    std::vector<SourceField> fields;
     for (const MappedColumn& m : mapping.columns) {
         const MapTargetInfo& info = mapTargetInfo(m.target);
         const double scale = unitScale(info.quantity, m.unit).value_or(1.0);

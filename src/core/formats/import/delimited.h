@@ -55,8 +55,8 @@ std::string formatColumnMapping(const ColumnMapping& mapping);
 // Why a mapping cannot be used (a target twice, both Im Z forms, none at all);
 // empty when it can.
 std::string checkColumnMapping(const ColumnMapping& mapping);
-// The field specs of a mapping.
-std::vector<FieldSpec> mappingFields(const ColumnMapping& mapping);
+// The source fields of a mapping.
+std::vector<SourceField> mappingFields(const ColumnMapping& mapping);
 
 // The layout and "delim=;,decimal=,,header=1,names=1" for remembering it.
 std::string formatLayout(const DelimitedLayout& layout);

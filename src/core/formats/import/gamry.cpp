@@ -141,14 +141,14 @@ class GamryFormat final : public ImportFormat {
         splitFields(namesLine.substr(std::min<std::size_t>(1, namesLine.size())), '\t', 256, names);
         splitFields(unitsLine.substr(std::min<std::size_t>(1, unitsLine.size())), '\t', 256, units);
         auto column = [&](std::string_view columnName, Quantity q,
-                          double sign = 1.0) -> std::optional<FieldSpec> {
+                          double sign = 1.0) -> std::optional<SourceField> {
             for (std::size_t c = 0; c < names.size(); ++c)
                 if (names[c] == columnName)
-                    return FieldSpec{q, c, sign * gamryScale(q, c < units.size() ? units[c] : ""),
+                    return SourceField{q, c, sign * gamryScale(q, c < units.size() ? units[c] : ""),
                                      FieldKind::Number};
             return std::nullopt;
         };
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (impedance) {
             const auto freq = column("Freq", Quantity::Frequency);
             const auto re = column("Zreal", Quantity::ReZ);
@@ -173,7 +173,7 @@ class GamryFormat final : public ImportFormat {
         }
         // Rows start with a tab (the field before it is empty); the table
         // ends at the first line that does not.
-        for (FieldSpec& spec : fields) ++spec.column;
+        for (SourceField& field : fields) ++field.column;
         RowReader rows(records, fields, '\t');
         rows.setCycle(table.cycle);
         std::string_view line;

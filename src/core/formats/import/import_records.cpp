@@ -195,10 +195,10 @@ void splitFields(std::string_view line, char delimiter, std::size_t maxFields,
     }
 }
 
-RowReader::RowReader(ImportRecords& out, std::vector<FieldSpec> fields, char delimiter,
+RowReader::RowReader(ImportRecords& out, std::vector<SourceField> fields, char delimiter,
                      char decimal)
     : out_(out), fields_(std::move(fields)), delimiter_(delimiter), decimal_(decimal) {
-    for (const FieldSpec& f : fields_) {
+    for (const SourceField& f : fields_) {
         // A quantity that an earlier table of the file lacked: its points there are 0.
         if (!out_.has(f.quantity)) out_.column(f.quantity).assign(out_.rows, padding(f.quantity));
         out_.present[static_cast<int>(f.quantity)] = true;
@@ -234,7 +234,7 @@ bool RowReader::read(std::string_view line, std::size_t lineNumber, std::string&
     double parsed[kQuantityCount * 2];
     const std::size_t count = std::min<std::size_t>(fields_.size(), kQuantityCount * 2);
     for (std::size_t k = 0; k < count; ++k) {
-        const FieldSpec& f = fields_[k];
+        const SourceField& f = fields_[k];
         if (f.column >= parts_.size()) {
             error = formatC("Line %zu has no column %zu.", lineNumber, f.column + 1);
             return false;
@@ -314,14 +314,14 @@ std::optional<std::string_view> nameUnit(std::string_view name, std::string_view
     return std::nullopt;
 }
 
-std::optional<FieldSpec> findColumn(const std::vector<std::string_view>& names,
+std::optional<SourceField> findColumn(const std::vector<std::string_view>& names,
                                     std::initializer_list<std::string_view> candidates, Quantity q,
                                     double sign) {
     for (std::string_view candidate : candidates)
         for (std::size_t c = 0; c < names.size(); ++c)
             if (const auto unit = nameUnit(names[c], candidate))
                 if (const auto scale = unitScale(q, *unit))
-                    return FieldSpec{q, c, sign * *scale, FieldKind::Number};
+                    return SourceField{q, c, sign * *scale, FieldKind::Number};
     return std::nullopt;
 }
 

@@ -69,7 +69,7 @@ enum class FieldKind {
     StampYmd,  // "YYYY-MM-DD hh:mm:ss"
 };
 
-struct FieldSpec {
+struct SourceField {
     Quantity quantity = Quantity::Time;
     std::size_t column = 0;  // from 0
     double scale = 1.0;      // unit conversion (-1 for a source's Im Z)
@@ -98,7 +98,7 @@ std::optional<DateTime> fieldStamp(std::string_view field, FieldKind kind);
 class RowReader {
   public:
     // `delimiter` 0 splits at runs of blanks and tabs.
-    RowReader(ImportRecords& out, std::vector<FieldSpec> fields, char delimiter,
+    RowReader(ImportRecords& out, std::vector<SourceField> fields, char delimiter,
               char decimal = '.');
     // Every point of this table gets this cycle (unless a field gives it).
     void setCycle(int cycle);
@@ -110,7 +110,7 @@ class RowReader {
   private:
     static double padding(Quantity q);
     ImportRecords& out_;
-    std::vector<FieldSpec> fields_;
+    std::vector<SourceField> fields_;
     std::optional<StampSpec> stamp_;
     std::optional<int> cycle_;
     bool cycleField_ = false;
@@ -139,9 +139,9 @@ std::optional<double> unitScale(Quantity q, std::string_view unit);
 std::optional<std::string_view> nameUnit(std::string_view name, std::string_view candidate);
 
 // The first column (from 0) whose name is one of the candidates (tried in
-// their order) with a unit of the quantity; the FieldSpec with the unit's
+// their order) with a unit of the quantity; the SourceField with the unit's
 // factor times `sign`.
-std::optional<FieldSpec> findColumn(const std::vector<std::string_view>& names,
+std::optional<SourceField> findColumn(const std::vector<std::string_view>& names,
                                     std::initializer_list<std::string_view> candidates, Quantity q,
                                     double sign = 1.0);
 

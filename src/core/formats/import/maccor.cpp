@@ -89,7 +89,7 @@ class MaccorFormat final : public ImportFormat {
             result.reason = "The column names hold no Cyc#, Amps or Volts column.";
             return result;
         }
-        std::vector<FieldSpec> fields = {*cycle, *e, *i};
+        std::vector<SourceField> fields = {*cycle, *e, *i};
         if (auto s = findColumn(names, {"Step"}, Quantity::Step)) fields.push_back(*s);
         if (auto t = findColumn(names, {"Test (Sec)", "Test Time", "TestTime"}, Quantity::Time)) {
             t->kind = FieldKind::Duration;

@@ -47,17 +47,17 @@ class NewareFormat final : public ImportFormat {
             result.reason = "Line 1 names no Cycle Index, Voltage or Current column.";
             return result;
         }
-        std::vector<FieldSpec> fields = {*cycle, *e, *i};
+        std::vector<SourceField> fields = {*cycle, *e, *i};
         if (auto s = findColumn(names, {"Step Index", "Step ID"}, Quantity::Step))
             fields.push_back(*s);
         if (auto q = findColumn(names, {"Capacity"}, Quantity::Charge)) fields.push_back(*q);
         // Durations: the unit may be a clock pattern ("Time(h:min:s.ms)").
         auto duration = [&names](std::initializer_list<std::string_view> candidates,
-                                 Quantity q) -> std::optional<FieldSpec> {
+                                 Quantity q) -> std::optional<SourceField> {
             for (std::string_view candidate : candidates)
                 for (std::size_t c = 0; c < names.size(); ++c)
                     if (const auto unit = nameUnit(names[c], candidate))
-                        return FieldSpec{q, c, unitScale(q, *unit).value_or(1.0),
+                        return SourceField{q, c, unitScale(q, *unit).value_or(1.0),
                                          FieldKind::Duration};
             return std::nullopt;
         };

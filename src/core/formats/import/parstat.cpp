@@ -34,7 +34,7 @@ class ParstatFormat final : public ImportFormat {
         const auto freq = findColumn(names, {"Frequency"}, Quantity::Frequency);
         const auto re = findColumn(names, {"Zre"}, Quantity::ReZ);
         const auto im = findColumn(names, {"Zim"}, Quantity::MinusImZ, -1.0);
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (e && i) fields = {*e, *i};
         if (freq && re && im) fields.insert(fields.end(), {*freq, *re, *im});
         if (fields.empty()) {

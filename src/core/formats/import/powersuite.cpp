@@ -39,7 +39,7 @@ class PowerSuiteFormat final : public ImportFormat {
         const auto im = findColumn(names, {"Zimg", "Zim", "Z''"}, Quantity::MinusImZ, -1.0);
         const auto e = findColumn(names, {"E", "Potential"}, Quantity::E);
         const auto i = findColumn(names, {"I", "Current"}, Quantity::I);
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (freq && re && im) fields = {*freq, *re, *im};
         if (e && i) fields.insert(fields.end(), {*e, *i});
         if (fields.empty()) {

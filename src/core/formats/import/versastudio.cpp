@@ -110,7 +110,7 @@ class VersaStudioFormat final : public ImportFormat {
         const auto freq = findColumn(names, {"Frequency"}, Quantity::Frequency);
         const auto re = findColumn(names, {"Z Real"}, Quantity::ReZ);
         const auto im = findColumn(names, {"Z Imag"}, Quantity::MinusImZ, -1.0);
-        std::vector<FieldSpec> fields;
+        std::vector<SourceField> fields;
         if (freq && re && im) fields = {*freq, *re, *im};
         if (e && i) fields.insert(fields.end(), {*e, *i});
         if (fields.empty()) {

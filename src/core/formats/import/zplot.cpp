@@ -66,7 +66,7 @@ ImportRead readZPlot2(std::string_view bytes, ProgressSink* progress) {
             "columns.";
         return result;
     }
-    std::vector<FieldSpec> fields = {*freq, *re, *im};
+    std::vector<SourceField> fields = {*freq, *re, *im};
     if (const auto t = findColumn(names, {"Time"}, Quantity::Time)) fields.push_back(*t);
     RowReader rows(records, fields, 0);
     rows.setCycle(1);
