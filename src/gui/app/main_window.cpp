@@ -338,7 +338,7 @@ void MainWindow::setDataCommandsEnabled(bool enabled) {
         for (const char* name :
              {"MENU_ANALYSIS_IMPEDANCE_FITTING", "MENU_ANALYSIS_IMPEDANCE_KK",
               "MENU_ANALYSIS_IMPEDANCE_FIT_ALL", "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
-              "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
+              "MENU_ANALYSIS_POLAROGRAPH_LPR", "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
               "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "MENU_ANALYSIS_MATHEMATIC_MEAN"})
             setCommandEnabled(name, false);
     }
@@ -360,6 +360,7 @@ void MainWindow::setFamilyCommands(int family) {
     setCommandEnabled("MENU_ANALYSIS_IMPEDANCE_KK", m.fitting);
     setCommandEnabled("MENU_ANALYSIS_IMPEDANCE_FIT_ALL", m.fitting);
     setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_TAFEL", m.tafel);
+    setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_LPR", m.tafel);  // the same polarisation curves
     setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", m.corrosionParams);
     setCommandEnabled("MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", m.coulometry);
     setCommandEnabled("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", m.cyclicCharge);
