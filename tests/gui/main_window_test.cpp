@@ -238,6 +238,9 @@ class MainWindowTest : public QObject {
         for (const char* name : {"MENU_FILE_OPEN", "MENU_FILE_DATA_TO_FILE", "MENU_FILE_EXIT",
                                  "MENU_ANALYSIS_MATHEMATIC_SUMMARY_REPORT", "MENU_HELP_ABOUT"})
             QVERIFY2(window_->menuItem(name)->isEnabled(), name);
+        // Data to file says what it needs instead of doing nothing.
+        window_->Export_data_to_file();
+        QCOMPARE(prompts_->lastMessage().title, QString("Warning"));
         auto* tables = find<QStackedWidget>(*window_, "TABLE");
         QCOMPARE(tables->count(), 1);
         QVERIFY(!qobject_cast<QTableView*>(tables->currentWidget()));
