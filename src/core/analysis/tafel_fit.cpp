@@ -4,12 +4,103 @@
 #include <cmath>
 
 #include "core/common/number.h"
+#include "core/common/vector_math.h"
 
 namespace quellon {
 
 namespace {
 
-const double kLn10 = std::log(10.0);
+constexpr double kLn10 = 2.302585092994046;  // ln 10 rounded to double
+
+// The loops over the points, written so that they vectorise: 10^x is taken
+// as e^(x ln 10) with the arguments clamped as Tafel_model clamps them (and
+// below e^-708, where the true value is too small to matter).
+QUELLON_VECTOR_CLONES void exponentials(const float* Ev, std::size_t n, double Ekor, double Ba,
+                                        double Bc, double* up, double* down) {
+    const double limit = 300.0 * kLn10;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double E = Ev[i];
+        const double u = (E - Ekor) / Ba;
+        const double v = (Ekor - E) / Bc;
+        up[i] = expBounded(u > 300.0 ? limit : u < -300.0 ? -limit : kLn10 * u);
+        const double b = v > 300.0 ? limit : kLn10 * v;
+        down[i] = expBounded(b < -708.0 ? -708.0 : b);
+    }
+}
+
+QUELLON_VECTOR_CLONES void activationModel(const double* up, const double* down, std::size_t n,
+                                           double Jkor, double* model) {
+    for (std::size_t i = 0; i < n; ++i) model[i] = Jkor * up[i] - Jkor * down[i];
+}
+
+QUELLON_VECTOR_CLONES void diffusionModel(const double* up, const double* down, std::size_t n,
+                                          double Ja, double Jc, double JLc, double* model) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = Jc * down[i];
+        model[i] = Ja * up[i] - x / (1.0 + x / JLc);
+    }
+}
+
+// residuals = weight * (j - model) (weight 1 when none); returns their sum
+// of squares in four interleaved partial sums.
+QUELLON_VECTOR_CLONES double residualSquares(const float* j, const double* model,
+                                             const double* weight, std::size_t n,
+                                             double* residuals) {
+    if (weight)
+        for (std::size_t i = 0; i < n; ++i)
+            residuals[i] = weight[i] * (static_cast<double>(j[i]) - model[i]);
+    else
+        for (std::size_t i = 0; i < n; ++i) residuals[i] = static_cast<double>(j[i]) - model[i];
+    return dotProduct(residuals, residuals, n);
+}
+
+// The Jacobian's columns d model / d theta (theta = ln Jkor, ln Ba, ln Bc,
+// Ekor, ln Jc, ln JLc) from the shared exponentials.
+struct ColumnInput {
+    const float* E;
+    const double* up;
+    const double* down;
+    std::size_t n;
+    double Ekor, Jkor, Jc, invBa, invBc, invJLc;
+};
+
+QUELLON_VECTOR_CLONES void activationColumns(const ColumnInput& in, double* c0, double* c1,
+                                             double* c2, double* c3) {
+    for (std::size_t i = 0; i < in.n; ++i) {
+        const double E = in.E[i];
+        const double a = in.Jkor * in.up[i];
+        const double aB = kLn10 * a * in.invBa;
+        const double c = in.Jkor * in.down[i];
+        const double cB = kLn10 * c * in.invBc;
+        c0[i] = a - c;
+        c1[i] = -(E - in.Ekor) * aB;
+        c2[i] = (in.Ekor - E) * cB;
+        c3[i] = -(aB + cB);
+    }
+}
+
+QUELLON_VECTOR_CLONES void diffusionColumns(const ColumnInput& in, double* c0, double* c1,
+                                            double* c2, double* c3, double* c4, double* c5) {
+    for (std::size_t i = 0; i < in.n; ++i) {
+        const double E = in.E[i];
+        const double a = in.Jkor * in.up[i];
+        const double aB = kLn10 * a * in.invBa;
+        const double x = in.Jc * in.down[i];
+        const double s = x / (1.0 + x * in.invJLc);
+        const double qx = s * s / x;  // q / x, q = s^2
+        const double cB = kLn10 * qx * in.invBc;
+        c0[i] = a;
+        c1[i] = -(E - in.Ekor) * aB;
+        c2[i] = (in.Ekor - E) * cB;
+        c3[i] = -(aB + cB);
+        c4[i] = -qx;
+        c5[i] = -s * s * in.invJLc;
+    }
+}
+
+QUELLON_VECTOR_CLONES void scaleColumn(double* column, const double* factor, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) column[i] *= factor[i];
+}
 
 // theta <-> parameters: ln Jkor, ln Ba, ln Bc, Ekor, ln Jc, ln JLc.
 void toTheta(const TafelResult& p, double theta[6]) {
@@ -67,6 +158,11 @@ TafelFitter::TafelFitter(const std::vector<float>& E, const std::vector<float>& 
                          const TafelFitOptions& options)
     : E_(E), j_(j), log_(log), options_(options) {
     const std::size_t n = E_.size();
+    if (n > 0) {
+        const auto [low, high] = std::minmax_element(E_.begin(), E_.end());
+        Emin_ = *low;
+        Emax_ = *high;
+    }
     if (options_.weighting == TAFEL_WEIGHT_NONE) return;
     weight_.assign(n, 1.0);
     if (options_.weighting == TAFEL_WEIGHT_LOG) {
@@ -100,22 +196,7 @@ void TafelFitter::computeTerms(const TafelResult& p, Terms& t) const {
     t.up.resize(n);
     t.down.resize(n);
     t.model.resize(n);
-    // 10^x as exp(ln 10 * x): the one costly call per term and parameter set.
-    const double limit = 300.0 * kLn10;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double E = E_[i];
-        const double u = (E - p.Ekor) / p.Ba;
-        const double v = (p.Ekor - E) / p.Bc;
-        // The same clamps as Tafel_model.
-        t.up[i] = u > 300.0 ? limit : u < -300.0 ? -limit : kLn10 * u;
-        t.down[i] = v > 300.0 ? limit : kLn10 * v;
-    }
-    double* up = t.up.data();
-    double* down = t.down.data();
-    for (std::size_t i = 0; i < n; ++i) {
-        up[i] = std::exp(up[i]);
-        down[i] = std::exp(down[i]);
-    }
+    exponentials(E_.data(), n, p.Ekor, p.Ba, p.Bc, t.up.data(), t.down.data());
     t.Ekor = p.Ekor;
     t.Ba = p.Ba;
     t.Bc = p.Bc;
@@ -135,29 +216,22 @@ double TafelFitter::objective(const TafelResult& p, Terms& t,
         computeTerms(p, t);
     const std::size_t n = E_.size();
     residuals.resize(n);
-    const bool diffusion = p.analysisType == TAFEL_ACTIVATION_DIFFUSION;
-    const bool log = options_.weighting == TAFEL_WEIGHT_LOG;
-    const bool weighted = !weight_.empty();
+    if (p.analysisType == TAFEL_ACTIVATION_DIFFUSION)
+        diffusionModel(t.up.data(), t.down.data(), n, p.Jkor, p.Jc, p.JLc, t.model.data());
+    else
+        activationModel(t.up.data(), t.down.data(), n, p.Jkor, t.model.data());
     double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double anodic = p.Jkor * t.up[i];
-        double m;
-        if (diffusion) {
-            const double x = p.Jc * t.down[i];
-            m = anodic - x / (1.0 + x / p.JLc);
-        } else {
-            m = anodic - p.Jkor * t.down[i];
+    if (options_.weighting == TAFEL_WEIGHT_LOG) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double m = t.model[i];
+            const double r =
+                weight_[i] == 0.0 ? 0.0 : logJ_[i] - std::log10(std::max(std::fabs(m), 1e-300));
+            residuals[i] = r;
+            sum += r * r;
         }
-        t.model[i] = m;
-        double r;
-        if (log)
-            r = weight_[i] == 0.0 ? 0.0 : logJ_[i] - std::log10(std::max(std::fabs(m), 1e-300));
-        else if (weighted)
-            r = weight_[i] * (static_cast<double>(j_[i]) - m);
-        else
-            r = static_cast<double>(j_[i]) - m;
-        residuals[i] = r;
-        sum += r * r;
+    } else {
+        sum = residualSquares(j_.data(), t.model.data(), weight_.empty() ? nullptr : weight_.data(),
+                              n, residuals.data());
     }
     t.Jkor = p.Jkor;
     t.Jc = p.Jc;
@@ -288,12 +362,66 @@ void TafelFitter::Tafel_jacobian(const TafelResult& p) {
     for (std::size_t i = 0; i < n; ++i) jacobianRow(p, i, &jacobian_[i * 6]);
 }
 
+bool TafelFitter::jacobianColumns(const TafelResult& p) {
+    // The columns share the exponentials of the residuals unless a point
+    // lies where the derivative's own clamps differ from the model's (none
+    // on the anodic term, +-200 decades on the cathodic one): then the rows
+    // are taken one by one.
+    const std::size_t n = E_.size();
+    const double invBa = terms_.invBa, invBc = terms_.invBc;
+    const double uLow = (Emin_ - p.Ekor) * invBa, uHigh = (Emax_ - p.Ekor) * invBa;
+    const double vLow = (p.Ekor - Emax_) * invBc, vHigh = (p.Ekor - Emin_) * invBc;
+    if (!(std::fabs(uLow) < 299.0 && std::fabs(uHigh) < 299.0 && std::fabs(vLow) < 199.0 &&
+          std::fabs(vHigh) < 199.0))
+        return false;
+    const bool diffusion = p.analysisType == TAFEL_ACTIVATION_DIFFUSION;
+    const int count = diffusion ? 6 : 4;
+    columns_.resize(6 * n);
+    double* c[6];
+    for (int k = 0; k < 6; ++k) c[k] = columns_.data() + static_cast<std::size_t>(k) * n;
+    const ColumnInput in{E_.data(), terms_.up.data(), terms_.down.data(), n,
+                         p.Ekor,    p.Jkor,           p.Jc,              invBa,
+                         invBc,     terms_.invJLc};
+    if (diffusion)
+        diffusionColumns(in, c[0], c[1], c[2], c[3], c[4], c[5]);
+    else
+        activationColumns(in, c[0], c[1], c[2], c[3]);
+    const double* factor = nullptr;
+    if (options_.weighting == TAFEL_WEIGHT_LOG) {
+        // d log10|m| = dm / (m ln 10).
+        factor_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double m = terms_.model[i];
+            factor_[i] = weight_[i] == 0.0
+                             ? 0.0
+                             : 1.0 / (kLn10 * (std::fabs(m) < 1e-300 ? std::copysign(1e-300, m) : m));
+        }
+        factor = factor_.data();
+    } else if (!weight_.empty()) {
+        factor = weight_.data();
+    }
+    if (factor)
+        for (int k = 0; k < count; ++k) scaleColumn(c[k], factor, n);
+    return true;
+}
+
 template <int N>
 void TafelFitter::normalEquations(const TafelResult& p, const std::vector<double>* residuals) {
-    // J^T J and J^T r in one pass over the points, the rows never stored.
     ensureTerms(p);
-    double A[N][N] = {}, g[N] = {};
     const std::size_t points = E_.size();
+    if (jacobianColumns(p)) {
+        // J^T J and J^T r as dot products of the columns.
+        for (int a = 0; a < N; ++a) {
+            const double* ca = columns_.data() + static_cast<std::size_t>(a) * points;
+            g_[a] = residuals ? dotProduct(ca, residuals->data(), points) : 0.0;
+            for (int b = 0; b <= a; ++b)
+                A_[a][b] = A_[b][a] =
+                    dotProduct(ca, columns_.data() + static_cast<std::size_t>(b) * points, points);
+        }
+        return;
+    }
+    // J^T J and J^T r in one pass over the points, the rows never stored.
+    double A[N][N] = {}, g[N] = {};
     for (std::size_t i = 0; i < points; ++i) {
         double row[6];
         jacobianRow(p, i, row);

@@ -118,6 +118,7 @@ class TafelFitter {
     bool sameParameters(const TafelResult& p, const Terms& t) const;
     void ensureTerms(const TafelResult& p);
     void jacobianRow(const TafelResult& p, std::size_t i, double row[6]) const;
+    bool jacobianColumns(const TafelResult& p);
     template <int N>
     void normalEquations(const TafelResult& p, const std::vector<double>* residuals);
     void computeStdErrors(const TafelResult& p, int n);
@@ -130,6 +131,9 @@ class TafelFitter {
     mutable Terms terms_, trialTerms_;
     std::array<double, 6> stdErrors_{-1, -1, -1, -1, -1, -1};
     std::vector<double> jacobian_;  // row-major, 6 per point (Tafel_jacobian)
+    std::vector<double> columns_;   // column-major, 6 columns (normal equations)
+    std::vector<double> factor_;    // per-point factor of the log weighting
+    double Emin_ = 0.0, Emax_ = 0.0;
     double A_[6][6] = {}, work_[6][6] = {}, inversePivot_[6] = {}, g_[6] = {}, diagonal_[6] = {},
            delta_[6] = {};
     int iterations_ = 0;
