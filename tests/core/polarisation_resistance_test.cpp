@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,4 +156,39 @@ TEST(PolarisationResistance, PenetrationRateAndDensities) {
                 0.01 * 0.0116);
     ASSERT_EQ(metalDensities().size(), 5u);
     EXPECT_DOUBLE_EQ(metalDensities()[0].density, 7.87);
+}
+
+// The text report: every number of the analysis, the source of the slopes,
+// the window's rate lines after Jcorr; without slopes it says so and stops.
+TEST(PolarisationResistance, ReportLines) {
+    std::vector<float> E, j;
+    curve(-0.45, 1e-6, 0.06, 0.12, 0.001, E, j);
+    LprReport report;
+    report.fileName = "/data/steel.txt";
+    report.cycle = 2;
+    report.window = 0.010;
+    report.result = *polarisationResistance(E, j, 0.010).result;
+    const auto bare = lprReportLines(report);
+    const auto has = [](const std::vector<std::string>& lines, const std::string& text) {
+        for (const std::string& l : lines)
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has(bare, "Cycle: 2"));
+    EXPECT_TRUE(has(bare, "Window: +- 10 mV"));
+    EXPECT_TRUE(has(bare, "Points in the window: " + std::to_string(report.result.E.size())));
+    char rp[64];
+    std::snprintf(rp, sizeof rp, "Rp = 1/b = %.6g Ohm*cm2", report.result.Rp);
+    EXPECT_TRUE(has(bare, rp)) << rp;
+    EXPECT_EQ(bare.back(), "No Tafel slopes: no Jcorr and no corrosion rate.");
+
+    report.result = *polarisationResistance(E, j, 0.010, 0.06, 0.12).result;
+    report.slopesSource = "typed";
+    report.rateLines = {"Corrosion rate = k * Jcorr = 1 g/(m^2*year)"};
+    const auto full = lprReportLines(report);
+    EXPECT_TRUE(has(full, "Ba = 0.06 V/decade, Bc = 0.12 V/decade (typed)"));
+    char jcorr[64];
+    std::snprintf(jcorr, sizeof jcorr, "Jcorr = B/Rp = %.6g A/cm2", report.result.Jcorr);
+    EXPECT_TRUE(has(full, jcorr)) << jcorr;
+    EXPECT_EQ(full.back(), report.rateLines.back());
 }

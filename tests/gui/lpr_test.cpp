@@ -3,12 +3,18 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QAction>
+#include <QFile>
+#include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
 
 #include "core/analysis/polarisation_resistance.h"
+#include "core/analysis/tafel_fit.h"
 #include "gui/analysis/lpr_window.h"
+#include "gui/analysis/tafel_window.h"
 #include "gui/app/main_window.h"
 #include "gui/services/scripted_prompts.h"
 #include "gui/widgets/plot_view.h"
@@ -25,6 +31,11 @@ T* find(const QObject& parent, const char* name) {
 
 double shown(const QObject& parent, const char* name) {
     return find<QLineEdit>(parent, name)->text().toDouble();
+}
+
+QString readText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
 }  // namespace
@@ -75,6 +86,78 @@ class LprTest : public QObject {
         // A second menu call brings the same window forward.
         main.Polarisation_resistance();
         QCOMPARE(main.findChildren<LprWindow*>().size(), 1);
+    }
+
+    // A log-weighted Tafel fit in the Tafel window gives the core's numbers;
+    // its slopes reach the LPR window that is open and the one opened later;
+    // Jcorr from them gives the rate, and the report, picture and printout.
+    void slopesOfTheTafelAnalysisRateAndReport() {
+        TafelWindow::setDefaultPacing(0.0);
+        ScriptedPrompts prompts;
+        MainWindow main(&prompts);
+        prompts.files.push_back(
+            QStringLiteral(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt"));
+        main.Open_file_VantorCorr();
+        main.Polarisation_resistance();
+        LprWindow* lpr = main.findChildren<LprWindow*>().front();
+        QVERIFY(!find<QPushButton>(*lpr, "TAFEL_SLOPES")->isEnabled());
+
+        main.Tafel_plot();
+        TafelWindow* tafel = main.findChildren<TafelWindow*>().front();
+        find<QDoubleSpinBox>(*tafel, "EMIN_VAL")->setValue(-0.63);
+        find<QDoubleSpinBox>(*tafel, "EMAX_VAL")->setValue(-0.23);
+        auto* weighting = find<QComboBox>(*tafel, "WEIGHTING");
+        weighting->setCurrentIndex(weighting->findData(TAFEL_WEIGHT_LOG));
+        find<QPushButton>(*tafel, "ANALYSE")->click();
+        std::vector<float> E(tafel->range().E), j(tafel->range().j);
+        for (float& e : E) e *= 1000.0f;
+        for (float& v : j) v *= 1.0e6f;
+        TafelResult core;
+        core.analysisType = TAFEL_ACTIVATION;
+        Tafel_fit(E, j, core, nullptr, tafelFitOptions(TAFEL_WEIGHT_LOG));
+        QVERIFY(std::fabs(tafel->result().Ba / core.Ba - 1.0) < 1e-12);
+        QVERIFY(std::fabs(tafel->result().Bc / core.Bc - 1.0) < 1e-12);
+
+        QVERIFY(find<QPushButton>(*lpr, "TAFEL_SLOPES")->isEnabled());
+        lpr->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main.Polarisation_resistance();
+        lpr = main.findChildren<LprWindow*>().front();
+        find<QPushButton>(*lpr, "TAFEL_SLOPES")->click();
+        QVERIFY(std::fabs(shown(*lpr, "BA_VAL") / core.Ba - 1.0) < 1e-9);
+        QVERIFY(std::fabs(shown(*lpr, "BC_VAL") / core.Bc - 1.0) < 1e-9);
+        find<QPushButton>(*lpr, "ANALYSE")->click();
+        QVERIFY(lpr->result() && lpr->result()->hasSlopes);
+        const LprResult& r = *lpr->result();
+        QVERIFY(std::fabs(r.Ba / core.Ba - 1.0) < 1e-9);
+        // Iron by M/(nF), as the Tafel report proposes.
+        const double rate = corrosionRate(equivalentFromMolarMass(55.85, 2), r.Jcorr);
+        QVERIFY(std::fabs(shown(*lpr, "R_VAL") / rate - 1.0) < 1e-4);
+        QVERIFY(shown(*lpr, "PEN_VAL") > 0.0);
+
+        QTemporaryDir dir;
+        const QString reportPath = dir.filePath("lpr.txt"), picturePath = dir.filePath("lpr.jpg");
+        prompts.files.push_back(reportPath);
+        find<QAction>(*lpr, "SAVE_REPORT")->trigger();
+        const QString text = readText(reportPath);
+        QVERIFY(text.contains("(from the last Tafel analysis)"));
+        QVERIFY(text.contains(QStringLiteral("Rp = 1/b = %1 Ohm*cm2").arg(r.Rp, 0, 'g', 6)));
+        QVERIFY(text.contains("Corrosion rate = k * Jcorr = "));
+        QVERIFY(text.contains("Penetration rate = "));
+        prompts.files.push_back(picturePath);
+        find<QAction>(*lpr, "SAVE_PICTURE")->trigger();
+        QVERIFY(!QImage(picturePath).isNull());
+        find<QAction>(*lpr, "PRINT")->trigger();
+        QCOMPARE(prompts.printed.back(), QString("LPR"));
+
+        // Typing a slope makes them typed in the report.
+        find<QLineEdit>(*lpr, "BA_VAL")->setText("0.1");
+        emit find<QLineEdit>(*lpr, "BA_VAL")->textEdited("0.1");
+        find<QPushButton>(*lpr, "ANALYSE")->click();
+        prompts.files.push_back(reportPath);
+        find<QAction>(*lpr, "SAVE_REPORT")->trigger();
+        QVERIFY(readText(reportPath).contains("Ba = 0.1 V/decade"));
+        QVERIFY(readText(reportPath).contains("(typed)"));
     }
 };
 

@@ -312,7 +312,7 @@ class TafelTest : public QObject {
         // The fit's standard errors in the listing and the report, and the
         // rate's, proportional to Ja's (large: Ekor, Ja and Jc trade along a
         // flat valley of this model).
-        QVERIFY(listing(*w).filter(QRegularExpression("^Standard errors: Ja [0-9.e-]+, Ba ")).size() == 1);
+        QVERIFY2(listing(*w).filter(QRegularExpression("^Standard errors: Ja [0-9.e-]+, Ba ")).size() == 1, qPrintable(listing(*w).join("\n")));
         QVERIFY(listing(*w).filter("Warning:").isEmpty());
         const QString errors = find<QLabel>(*r, "SE_TXT")->text();
         QVERIFY(find<QLabel>(*r, "SE_TXT")->isVisibleTo(r));

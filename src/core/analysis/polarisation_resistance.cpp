@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "core/common/atomic_file.h"
 #include "core/common/number.h"
 
 namespace quellon {
@@ -119,6 +120,43 @@ LprOutcome polarisationResistance(const TafelData& data, int cycle, double windo
         return out;
     }
     return polarisationResistance(run.range.E, run.range.j, window, Ba, Bc);
+}
+
+std::vector<std::string> lprReportLines(const LprReport& report) {
+    const LprResult& r = report.result;
+    std::vector<std::string> lines{
+        "Polarisation resistance",
+        "File: " + report.fileName,
+        formatC("Cycle: %d", report.cycle),
+        formatC("Window: +- %g mV around Ecorr", report.window * 1000.0),
+        formatC("Ecorr = %.6g V", r.Ecorr),
+        formatC("Points in the window: %d", static_cast<int>(r.E.size())),
+        formatC("Line: j = a + b*E, a = %.6g A/cm2, b = %.6g A/(cm2*V)", r.intercept, r.slope),
+    };
+    std::string rp = formatC("Rp = 1/b = %.6g Ohm*cm2", r.Rp);
+    if (r.RpStdError >= 0.0) rp += formatC(" (standard error %.3g)", r.RpStdError);
+    lines.push_back(rp);
+    if (!r.hasSlopes) {
+        lines.push_back("No Tafel slopes: no Jcorr and no corrosion rate.");
+        return lines;
+    }
+    std::string slopes = formatC("Ba = %.6g V/decade, Bc = %.6g V/decade", r.Ba, r.Bc);
+    if (!report.slopesSource.empty()) slopes += " (" + report.slopesSource + ")";
+    lines.push_back(slopes);
+    lines.push_back(formatC("B = Ba*Bc / (2.303 (Ba + Bc)) = %.6g V", r.B));
+    std::string jcorr = formatC("Jcorr = B/Rp = %.6g A/cm2", r.Jcorr);
+    if (r.JcorrStdError >= 0.0) jcorr += formatC(" (standard error %.3g)", r.JcorrStdError);
+    lines.push_back(jcorr);
+    lines.insert(lines.end(), report.rateLines.begin(), report.rateLines.end());
+    return lines;
+}
+
+std::optional<Message> writeLprReport(const std::string& path, const LprReport& report) {
+    AtomicFileWriter out(path);
+    for (const std::string& line : lprReportLines(report)) out.writeLine(line);
+    if (!out.commit())
+        return Message{"Error.", "The report could not be written to \"" + path + "\"."};
+    return std::nullopt;
 }
 
 }  // namespace quellon

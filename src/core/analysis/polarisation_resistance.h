@@ -54,6 +54,19 @@ double sternGearyB(double Ba, double Bc);
 // EW = M/n = k * F; density in g/cm3.
 double penetrationRate(double k, double Jcorr, double density);
 
+// The text report of an analysis.
+struct LprReport {
+    std::string fileName;
+    int cycle = 0;
+    double window = 0.0;  // V
+    LprResult result;
+    std::string slopesSource;            // where Ba and Bc came from
+    std::vector<std::string> rateLines;  // the corrosion rate, as the window shows it
+};
+std::vector<std::string> lprReportLines(const LprReport& report);
+// Writes the report whole or not at all; the message when it failed.
+std::optional<Message> writeLprReport(const std::string& path, const LprReport& report);
+
 struct MetalDensity {
     const char* name;
     double density;  // g/cm3

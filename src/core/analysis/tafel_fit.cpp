@@ -601,10 +601,20 @@ void TafelFitter::computeStdErrors(const TafelResult& p, int n) {
     const double s2 = sumOfSquares_ / static_cast<double>(points - static_cast<std::size_t>(n));
     const double value[6] = {p.Jkor, p.Ba, p.Bc, 1.0, p.Jc, p.JLc};
     const double scale[6] = {1e-6, 1e-3, 1e-3, 1e-3, 1e-6, 1e-6};
+    // J^T J scaled to a unit diagonal before it is inverted: the parameters
+    // differ by orders of magnitude in their sensitivities, and an unscaled
+    // nearly singular matrix gives variances that are rounding noise.
+    double unit[6];
+    for (int a = 0; a < n; ++a) {
+        if (!(A_[a][a] > 0.0)) return;
+        unit[a] = 1.0 / std::sqrt(A_[a][a]);
+    }
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) A_[a][b] *= unit[a] * unit[b];
     for (int k = 0; k < n; ++k) {
         for (int a = 0; a < n; ++a) g_[a] = a == k ? 1.0 : 0.0;
         Tafel_solve(n);
-        const double variance = s2 * delta_[k];
+        const double variance = s2 * delta_[k] * unit[k] * unit[k];
         // theta holds logarithms but for Ekor: d param = param * d theta.
         const double se = std::sqrt(variance) * std::fabs(value[k]) * scale[k];
         stdErrors_[static_cast<std::size_t>(k)] = std::isfinite(se) && variance >= 0.0 ? se : -1.0;

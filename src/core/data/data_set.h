@@ -1,6 +1,7 @@
 // One open measurement file: its table, family, head data and path.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/data/data_table.h"
@@ -21,6 +22,12 @@ struct DataSet {
     // empty for a file of the family itself. An imported data set is saved as
     // a new file of its family, never over its source.
     std::string importedFrom;
+    // The Tafel slopes (V/decade) of the last Tafel analysis of this data set
+    // in this run, offered to the polarisation resistance; never saved.
+    struct Slopes {
+        double Ba = 0.0, Bc = 0.0;
+    };
+    std::optional<Slopes> tafelSlopes;
 };
 
 }  // namespace quellon

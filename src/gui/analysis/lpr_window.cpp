@@ -1,19 +1,26 @@
 #include "gui/analysis/lpr_window.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <span>
 
 #include "core/data/data_set.h"
+#include "core/reports/report_files.h"
+#include "gui/analysis/corrosion_rate_box.h"
+#include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
+#include "gui/widgets/controls.h"
 #include "gui/widgets/plot_view.h"
 
 namespace quellon::gui {
@@ -48,6 +55,8 @@ LprWindow* LprWindow::open(const DataSet& data, Prompts& prompts, QWidget* paren
         return nullptr;
     }
     auto* window = new LprWindow(std::move(*opened.data), prompts, parent);
+    if (data.tafelSlopes)
+        window->setTafelSlopes(std::pair{data.tafelSlopes->Ba, data.tafelSlopes->Bc});
     window->show();
     return window;
 }
@@ -57,6 +66,25 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     setObjectName(QStringLiteral("LPR"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Polarisation resistance - ") + fromPath(data_.fileName));
+
+    menu_ = new QMenuBar(this);
+    menu_->setObjectName(QStringLiteral("MENU_LPR"));
+    struct Item {
+        const char* name;
+        const char* text;
+        void (LprWindow::*slot)();
+    };
+    const Item items[] = {
+        {"SAVE_PICTURE", "Save picture", &LprWindow::Lpr_save_picture},
+        {"SAVE_REPORT", "Save report", &LprWindow::Lpr_save_report},
+        {"PRINT", "Print", &LprWindow::Lpr_print},
+        {"QUIT_MENU", "Quit", &LprWindow::Lpr_quit},
+    };
+    for (const Item& item : items) {
+        QAction* action = menu_->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.name));
+        connect(action, &QAction::triggered, this, item.slot);
+    }
 
     cycle_ = new QComboBox;
     cycle_->setObjectName(QStringLiteral("CYCLE"));
@@ -69,10 +97,11 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     window_->setSuffix(QStringLiteral(" mV"));
     ba_ = slope("BA_VAL");
     bc_ = slope("BC_VAL");
-    auto* analyse = new QPushButton(QStringLiteral("Analyse"));
-    analyse->setObjectName(QStringLiteral("ANALYSE"));
-    auto* quit = new QPushButton(QStringLiteral("Quit"));
-    quit->setObjectName(QStringLiteral("QUIT"));
+    tafelButton_ = namedButton("TAFEL_SLOPES", QStringLiteral("Slopes of the last Tafel analysis"));
+    tafelButton_->setEnabled(false);
+    tafelButton_->setToolTip(QStringLiteral("Run a Tafel analysis of this data set first."));
+    auto* analyse = namedButton("ANALYSE", QStringLiteral("Analyse"));
+    auto* quit = namedButton("QUIT", QStringLiteral("Quit"));
 
     auto* input = new QGroupBox(QStringLiteral("Window"));
     auto* inputForm = new QFormLayout(input);
@@ -80,6 +109,7 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     inputForm->addRow(QStringLiteral("+- dE around Ecorr:"), window_);
     inputForm->addRow(QStringLiteral("Ba (optional):"), ba_);
     inputForm->addRow(QStringLiteral("Bc (optional):"), bc_);
+    inputForm->addRow(tafelButton_);
 
     ecorr_ = display("ECORR_VAL");
     rp_ = display("RP_VAL");
@@ -87,6 +117,7 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     points_ = display("POINTS_VAL");
     b_ = display("B_VAL");
     jcorr_ = display("JCORR_VAL");
+    jcorrError_ = display("JCORR_SE_VAL");
     auto* results = new QGroupBox(QStringLiteral("Results"));
     auto* resultForm = new QFormLayout(results);
     resultForm->addRow(QStringLiteral("Ecorr [V] ="), ecorr_);
@@ -95,30 +126,70 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     resultForm->addRow(QStringLiteral("points ="), points_);
     resultForm->addRow(QStringLiteral("B [V] ="), b_);
     resultForm->addRow(QStringLiteral("Jcorr [A/cm2] ="), jcorr_);
+    resultForm->addRow(QStringLiteral("Jcorr standard error ="), jcorrError_);
+
+    rate_ = new CorrosionRateBox;
+    rate_->setEnabled(false);
 
     graph_ = new PlotView;
     graph_->setObjectName(QStringLiteral("GRAPH"));
     graph_->setMinimumSize(480, 360);
+    graph_->setPlotAreaColor(Qt::white);
+    graph_->setAxisVisible(GraphAxis::Y2, false);
+    graph_->setGrid(GraphAxis::X, true);
+    graph_->setGrid(GraphAxis::Y1, true);
+    graph_->setLegendVisible(true);
+    for (int c = 1; c <= PlotView::kCursors; ++c) graph_->setCursorVisible(c, false);
     graph_->setAxisTitle(GraphAxis::X, QString::fromStdString(data_.eLabel));
-    graph_->setAxisTitle(GraphAxis::Y1, QStringLiteral("j"));
+    graph_->setAxisTitle(GraphAxis::Y1, QStringLiteral("j [A/cm2]"));
 
     auto* left = new QVBoxLayout;
     left->addWidget(input);
     left->addWidget(analyse);
     left->addWidget(results);
     left->addStretch(1);
-    left->addWidget(quit);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left);
-    layout->addWidget(graph_, 1);
-    resize(900, 520);
+    auto* right = new QVBoxLayout;
+    right->addWidget(rate_);
+    right->addStretch(1);
+    right->addWidget(quit);
+    auto* body = new QHBoxLayout;
+    body->addLayout(left);
+    body->addWidget(graph_, 1);
+    body->addLayout(right);
+    auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menu_);
+    layout->addLayout(body, 1);
+    resize(1240, 600);
 
     connect(analyse, &QPushButton::clicked, this, &LprWindow::Lpr_analyse);
     connect(quit, &QPushButton::clicked, this, &LprWindow::Lpr_quit);
+    connect(tafelButton_, &QPushButton::clicked, this, &LprWindow::Lpr_tafel_slopes);
+    for (QLineEdit* f : {ba_, bc_})
+        connect(f, &QLineEdit::textEdited, this, [this] { slopesFromTafel_ = false; });
+}
+
+void LprWindow::setTafelSlopes(std::optional<std::pair<double, double>> slopes) {
+    tafelSlopes_ = slopes;
+    tafelButton_->setEnabled(slopes.has_value());
+    tafelButton_->setToolTip(
+        slopes ? QStringLiteral("Ba = %1 V/decade, Bc = %2 V/decade")
+                     .arg(number(slopes->first), number(slopes->second))
+               : QStringLiteral("Run a Tafel analysis of this data set first."));
+}
+
+void LprWindow::Lpr_tafel_slopes() {
+    if (!tafelSlopes_) return;
+    // Full precision: the slopes are used, not only shown.
+    ba_->setText(QString::number(tafelSlopes_->first, 'g', 10));
+    bc_->setText(QString::number(tafelSlopes_->second, 'g', 10));
+    slopesFromTafel_ = true;
 }
 
 void LprWindow::clearResults() {
-    for (QLineEdit* f : {ecorr_, rp_, rpError_, points_, b_, jcorr_}) f->clear();
+    for (QLineEdit* f : {ecorr_, rp_, rpError_, points_, b_, jcorr_, jcorrError_}) f->clear();
+    result_.reset();
+    rate_->setCurrent(0.0, QStringLiteral("Jcorr"));
+    rate_->setEnabled(false);
     graph_->clearCurves();
     graph_->replot();
 }
@@ -128,13 +199,17 @@ void LprWindow::Lpr_analyse() {
     std::optional<double> Ba, Bc;
     if (!ba_->text().isEmpty()) Ba = ba_->text().toDouble();
     if (!bc_->text().isEmpty()) Bc = bc_->text().toDouble();
-    const LprOutcome out = polarisationResistance(data_, cycle_->currentData().toInt(),
-                                                  window_->value() / 1000.0, Ba, Bc);
+    const int cycle = cycle_->currentData().toInt();
+    const double window = window_->value() / 1000.0;
+    LprOutcome out = polarisationResistance(data_, cycle, window, Ba, Bc);
     if (!out.result) {
         prompts_.message(*out.refusal);
         return;
     }
-    const LprResult& r = *out.result;
+    result_ = std::move(out.result);
+    resultCycle_ = cycle;
+    resultWindow_ = window;
+    const LprResult& r = *result_;
     ecorr_->setText(number(r.Ecorr));
     rp_->setText(number(r.Rp));
     rpError_->setText(r.RpStdError >= 0.0 ? number(r.RpStdError) : QStringLiteral("-"));
@@ -142,11 +217,16 @@ void LprWindow::Lpr_analyse() {
     if (r.hasSlopes) {
         b_->setText(number(r.B));
         jcorr_->setText(number(r.Jcorr));
+        jcorrError_->setText(r.JcorrStdError >= 0.0 ? number(r.JcorrStdError)
+                                                    : QStringLiteral("-"));
+        rate_->setCurrent(r.Jcorr, QStringLiteral("Jcorr"), r.JcorrStdError);
+        rate_->setEnabled(true);
     }
     CurveStyle points;
     points.line = false;
     points.marker = Marker::Disc;
     points.markerSize = 6;
+    points.color = Qt::red;
     graph_->addCurve(std::span<const float>(r.E), std::span<const float>(r.j), GraphAxis::Y1,
                      points, QStringLiteral("Data plot"));
     const std::vector<double> x{r.E.front(), r.E.back()},
@@ -158,6 +238,37 @@ void LprWindow::Lpr_analyse() {
                      QStringLiteral("j = a + b E"));
     graph_->replot();
 }
+
+void LprWindow::Lpr_save_picture() {
+    savePanelPicture(*this, prompts_, data_.fileName, "_lpr");
+}
+
+void LprWindow::Lpr_save_report() {
+    if (!result_) {
+        prompts_.message(QStringLiteral("Error."),
+                         QStringLiteral("There is no result to report: analyse first."));
+        return;
+    }
+    const PictureDefault proposed = pictureDefault(data_.fileName, "_lpr");
+    QString start = fromPath(proposed.directory + proposed.name);
+    if (start.endsWith(QStringLiteral(".jpg"))) start.chop(4);
+    const QString target =
+        prompts_.saveFile({"Save report as text", "*.txt", "*.txt"}, start + QStringLiteral(".txt"));
+    if (target.isEmpty()) return;
+    LprReport report;
+    report.fileName = data_.fileName;
+    report.cycle = resultCycle_;
+    report.window = resultWindow_;
+    report.result = *result_;
+    if (result_->hasSlopes) {
+        report.slopesSource = slopesFromTafel_ ? "from the last Tafel analysis" : "typed";
+        for (const QString& line : rate_->reportLines()) report.rateLines.push_back(toCp1252(line));
+    }
+    if (std::optional<Message> failed = writeLprReport(toPath(target), report))
+        prompts_.message(*failed);
+}
+
+void LprWindow::Lpr_print() { prompts_.print(*this, false); }
 
 void LprWindow::Lpr_quit() { close(); }
 

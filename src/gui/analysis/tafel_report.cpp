@@ -1,22 +1,17 @@
 #include "gui/analysis/tafel_report.h"
 
 #include <QAction>
-#include <QButtonGroup>
-#include <QComboBox>
-#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStringList>
 #include <QVBoxLayout>
 
-#include "core/analysis/polarisation_resistance.h"
+#include "gui/analysis/corrosion_rate_box.h"
 #include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
@@ -147,7 +142,7 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     }
     modelGrid->addWidget(label("MODEL_TEXT", model1), 0, 0, 1, 3);
     modelGrid->addWidget(label("MODEL_TEXT_2", model2), 1, 0, 1, 3);
-    jkor_ = field("JA_VAL", result.Jkor);
+    QLineEdit* jkor = field("JA_VAL", result.Jkor);
     QLabel* jcText = label("JC_TXT", QStringLiteral("Jc ="));
     QLabel* jlcText = label("JLC_TXT", QStringLiteral("JLc ="));
     QLineEdit* jc = field("JC_VAL", result.Jc);
@@ -158,7 +153,7 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
         const char* unit;
     };
     const Row rows[] = {
-        {label("JA_LABEL", diffusion ? QStringLiteral("Ja =") : QStringLiteral("Jkor =")), jkor_,
+        {label("JA_LABEL", diffusion ? QStringLiteral("Ja =") : QStringLiteral("Jkor =")), jkor,
          "A/cm2"},
         {label(nullptr, QStringLiteral("Ba =")), field("BA_VAL", result.Ba), "V/dec"},
         {label(nullptr, QStringLiteral("Bc =")), field("BC_VAL", result.Bc), "V/dec"},
@@ -181,68 +176,9 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
         ++r;
     }
 
-    // The corrosion rate.
-    auto* rateBox = new QGroupBox(QStringLiteral("Corrosion rate"));
-    auto* rateGrid = new QGridLayout(rateBox);
-    calcK_ = new QRadioButton;
-    calcK_->setObjectName(QStringLiteral("CALC_K"));
-    calcMn_ = new QRadioButton;
-    calcMn_->setObjectName(QStringLiteral("CALC_MN"));
-    auto* methods = new QButtonGroup(this);
-    methods->addButton(calcK_);
-    methods->addButton(calcMn_);
-    kText_ = label("K_TXT", QStringLiteral("Electrochemical equivalent"));
-    mText_ = label("M_TXT", QStringLiteral("Molar mass and valence"));
-    k_ = field("K_VAL", 0.0, false);
-    k_->setValidator(new QDoubleValidator(0.0, 1.0e6, 12, k_));
-    m_ = field("M_VAL", kInitialMolarMass, false);
-    m_->setValidator(new QDoubleValidator(0.0, 1.0e6, 6, m_));
-    n_ = new QLineEdit(QString::number(kInitialValence));
-    n_->setObjectName(QStringLiteral("N_VAL"));
-    n_->setAlignment(Qt::AlignRight);
-    n_->setValidator(new QIntValidator(1, 99, n_));
-    rate_ = field("R_VAL", 0.0);
-    rateText_ = label("R_TXT", QString());
-    rateGrid->addWidget(calcK_, 0, 0);
-    rateGrid->addWidget(kText_, 0, 1, 1, 3);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("k=")), 1, 1, Qt::AlignRight);
-    rateGrid->addWidget(k_, 1, 2);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("g/C")), 1, 3);
-    rateGrid->addWidget(calcMn_, 2, 0);
-    rateGrid->addWidget(mText_, 2, 1, 1, 3);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("M=")), 3, 1, Qt::AlignRight);
-    rateGrid->addWidget(m_, 3, 2);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("g/mol")), 3, 3);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("n=")), 4, 1, Qt::AlignRight);
-    rateGrid->addWidget(n_, 4, 2);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("rkor =")), 5, 1, Qt::AlignRight);
-    rateGrid->addWidget(rate_, 5, 2);
-    rateGrid->addWidget(rateText_, 6, 1, 1, 3);
-    // The penetration rate (ASTM G102) from the density: a common metal or typed.
-    metal_ = new QComboBox;
-    metal_->setObjectName(QStringLiteral("METAL"));
-    for (const MetalDensity& m : metalDensities())
-        metal_->addItem(QString::fromLatin1(m.name), m.density);
-    metal_->addItem(QStringLiteral("other"), 0.0);
-    density_ = field("DENSITY_VAL", metalDensities().front().density, false);
-    density_->setValidator(new QDoubleValidator(0.0, 1.0e3, 6, density_));
-    penetration_ = field("PEN_VAL", 0.0);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("density")), 8, 1, Qt::AlignRight);
-    rateGrid->addWidget(metal_, 8, 2);
-    rateGrid->addWidget(density_, 9, 2);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("g/cm3")), 9, 3);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("CR =")), 10, 1, Qt::AlignRight);
-    rateGrid->addWidget(penetration_, 10, 2);
-    rateGrid->addWidget(label(nullptr, QStringLiteral("mm/year")), 10, 3);
-    connect(metal_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const double d = metal_->itemData(index).toDouble();
-        if (d > 0.0) density_->setText(number(d));
-        Raport_calc_rkor();
-    });
-    connect(density_, &QLineEdit::editingFinished, this, &TafelReport::Raport_calc_rkor);
-    rateError_ = label("RATE_SE_TXT", QString());
-    rateError_->setVisible(false);
-    rateGrid->addWidget(rateError_, 7, 1, 1, 3);
+    // The corrosion rate from Jkor (Ja).
+    rateBox_ = new CorrosionRateBox;
+    rateBox_->setCurrent(result.Jkor, diffusion ? QStringLiteral("Ja") : QStringLiteral("Jkor"));
     errors_ = label("SE_TXT", QString());
     errors_->setWordWrap(true);
     errors_->setVisible(false);
@@ -256,7 +192,7 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     auto* right = new QVBoxLayout;
     right->addWidget(rangeBox);
     right->addWidget(modelBox);
-    right->addWidget(rateBox);
+    right->addWidget(rateBox_);
     right->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -272,51 +208,11 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     layout->addLayout(fileRow);
     layout->addLayout(body, 1);
     resize(1040, 640);
-
-    connect(calcK_, &QRadioButton::clicked, this, &TafelReport::Raport_change_calc_params);
-    connect(calcMn_, &QRadioButton::clicked, this, &TafelReport::Raport_change_calc_params);
-    for (QLineEdit* edit : {k_, m_, n_})
-        connect(edit, &QLineEdit::editingFinished, this, &TafelReport::Raport_calc_rkor);
-
-    calcMn_->setChecked(true);
-    Raport_change_calc_params();
-    // A rate for the proposed metal at once.
-    Raport_calc_rkor();
 }
 
-void TafelReport::Raport_change_calc_params() {
-    const bool byK = calcK_->isChecked();
-    k_->setEnabled(byK);
-    kText_->setEnabled(byK);
-    m_->setEnabled(!byK);
-    n_->setEnabled(!byK);
-    mText_->setEnabled(!byK);
-    const QString current = result_.analysisType == TAFEL_ACTIVATION_DIFFUSION
-                                ? QStringLiteral("Ja")
-                                : QStringLiteral("Jkor");
-    rateText_->setText(byK ? QStringLiteral("= k * %1  [g/(m^2*year)]").arg(current)
-                           : QStringLiteral("= (M/nF) * %1  [g/(m^2*year)]").arg(current));
-}
+void TafelReport::Raport_change_calc_params() { rateBox_->Raport_change_calc_params(); }
 
-void TafelReport::Raport_calc_rkor() {
-    double k = 0.0;
-    if (calcMn_->isChecked()) {
-        const int n = n_->text().toInt();
-        k = n != 0 ? equivalentFromMolarMass(m_->text().toDouble(), n) : 0.0;
-        k_->setText(QString::number(k, 'g', 6));
-    } else {
-        k = k_->text().toDouble();
-    }
-    rate_->setText(number(corrosionRate(k, result_.Jkor)));
-    if (penetration_) {
-        const double density = density_->text().toDouble();
-        penetration_->setText(density > 0.0 ? number(penetrationRate(k, result_.Jkor, density)) : QString());
-    }
-    // The rate is proportional to Jkor: its standard error is k times Jkor's.
-    if (jkorError_ >= 0.0)
-        rateError_->setText(QStringLiteral("rkor standard error: %1 g/(m^2*year)")
-                                .arg(number(corrosionRate(k, jkorError_))));
-}
+void TafelReport::Raport_calc_rkor() { rateBox_->Raport_calc_rkor(); }
 
 void TafelReport::setUncertainty(const std::array<double, 6>& se,
                                  const std::vector<std::string>& warnings) {
@@ -338,9 +234,8 @@ void TafelReport::setUncertainty(const std::array<double, 6>& se,
     const auto rows = static_cast<int>(lines.size() + warnings.size());
     errors_->setMinimumHeight(errors_->fontMetrics().lineSpacing() * rows + 4);
     errors_->setVisible(true);
-    jkorError_ = se[0];
-    rateError_->setVisible(jkorError_ >= 0.0);
-    Raport_calc_rkor();
+    rateBox_->setCurrent(result_.Jkor, diffusion ? QStringLiteral("Ja") : QStringLiteral("Jkor"),
+                         se[0]);
 }
 
 void TafelReport::Report_save() { savePanelPicture(*this, prompts_, fileName_, "", 90); }

@@ -12,14 +12,12 @@
 #include "core/analysis/tafel_analysis.h"
 #include "core/analysis/tafel_fit.h"
 
-class QComboBox;
 class QLabel;
-class QLineEdit;
 class QMenuBar;
-class QRadioButton;
 
 namespace quellon::gui {
 
+class CorrosionRateBox;
 class PlotView;
 class Prompts;
 
@@ -30,10 +28,6 @@ void copyGraph(const PlotView& from, PlotView& to);
 class TafelReport : public QDialog {
     Q_OBJECT
   public:
-    // Molar mass and valence proposed when the report opens (iron).
-    static constexpr double kInitialMolarMass = 55.85;
-    static constexpr int kInitialValence = 2;
-
     TafelReport(const TafelResult& result, const TafelRange& range, const std::string& fileName,
                 const PlotView& graph, Prompts& prompts, QWidget* parent = nullptr);
 
@@ -59,22 +53,8 @@ class TafelReport : public QDialog {
 
     QMenuBar* menu_ = nullptr;
     PlotView* graph_ = nullptr;
-    QRadioButton* calcK_ = nullptr;
-    QRadioButton* calcMn_ = nullptr;
-    QLineEdit* k_ = nullptr;
-    QLineEdit* m_ = nullptr;
-    QLineEdit* n_ = nullptr;
-    QLineEdit* jkor_ = nullptr;
-    QLabel* kText_ = nullptr;
-    QLabel* mText_ = nullptr;
-    QLineEdit* rate_ = nullptr;
-    QLabel* rateText_ = nullptr;
-    QComboBox* metal_ = nullptr;
-    QLineEdit* density_ = nullptr;
-    QLineEdit* penetration_ = nullptr;
+    CorrosionRateBox* rateBox_ = nullptr;
     QLabel* errors_ = nullptr;
-    QLabel* rateError_ = nullptr;
-    double jkorError_ = -1.0;
 };
 
 }  // namespace quellon::gui

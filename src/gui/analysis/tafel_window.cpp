@@ -227,6 +227,14 @@ TafelWindow::TafelWindow(TafelData data, Prompts& prompts, QWidget* parent)
     analysisType_->addItem(QStringLiteral("Activation + diffusion polarisation"),
                            TAFEL_ACTIVATION_DIFFUSION);
     analysisType_->addItem(QStringLiteral("Manual (cursors)"), TAFEL_MANUAL);
+    weighting_ = new QComboBox;
+    weighting_->setObjectName(QStringLiteral("WEIGHTING"));
+    weighting_->addItem(QStringLiteral("None (least squares on j)"), TAFEL_WEIGHT_NONE);
+    weighting_->addItem(QStringLiteral("Log (log10|j|, every decade counts)"), TAFEL_WEIGHT_LOG);
+    weighting_->addItem(QStringLiteral("Balanced (equal weight per branch)"),
+                        TAFEL_WEIGHT_BALANCED);
+    weighting_->setToolTip(
+        QStringLiteral("Log and balanced fits bound the slopes to 10 - 1000 mV/decade."));
     pictures_ = new ModelPicture;
     analyse_ = namedButton("ANALYSE", QStringLiteral("Analyse"));
     report_button_ = namedButton("REPORT", QStringLiteral("Report"));
@@ -300,6 +308,10 @@ TafelWindow::TafelWindow(TafelData data, Prompts& prompts, QWidget* parent)
     auto* left = new QVBoxLayout;
     left->addWidget(text(nullptr, QStringLiteral("Analysis type")));
     left->addWidget(analysisType_);
+    auto* weightingRow = new QHBoxLayout;
+    weightingRow->addWidget(text(nullptr, QStringLiteral("Weighting")));
+    weightingRow->addWidget(weighting_, 1);
+    left->addLayout(weightingRow);
     left->addWidget(pictures_);
     left->addLayout(buttons);
     left->addWidget(results);
@@ -569,6 +581,7 @@ void TafelWindow::Tafel_graph_cursor() {
     if (result_.Ba != 0.0 && result_.Bc != 0.0 && result_.Jkor > 0.0) drawCorrosionPoint();
     graph_->replot();
     showResults();
+    if (result_.Ba > 0.0 && result_.Bc > 0.0) emit slopesFound(result_.Ba, result_.Bc);
 }
 
 void TafelWindow::Tafel_graph_color() {
@@ -598,6 +611,10 @@ void TafelWindow::Tafel_analyse() {
         appendText(QStringLiteral("Activation + Diffusion polarisation\n"));
     else
         return;
+    const int weighting = weighting_->currentData().toInt();
+    if (weighting != TAFEL_WEIGHT_NONE)
+        appendText(QStringLiteral("Weighting: %1, slopes bounded to 10 - 1000 mV/decade\n")
+                       .arg(QLatin1String(tafelWeightingName(weighting))));
     appendText(QStringLiteral("\nStarting calculations ..."));
     if (range_.empty()) {
         replaceLastText(QStringLiteral("Starting calculations ...        Failed."));
@@ -615,7 +632,8 @@ void TafelWindow::Tafel_analyse() {
     for (float& e : E) e *= 1000.0f;
     for (float& v : j) v *= 1.0e6f;
     Listing listing(*this);
-    const TafelFitOutcome outcome = Tafel_fit(E, j, result_, &listing);
+    const TafelFitOutcome outcome =
+        Tafel_fit(E, j, result_, &listing, tafelFitOptions(weighting));
     busy_ = false;
     analyse_->setEnabled(true);
     report_button_->setEnabled(true);
@@ -663,6 +681,7 @@ void TafelWindow::Tafel_analyse() {
         drawCorrosionPoint();
     }
     graph_->replot();
+    if (result_.Ba > 0.0 && result_.Bc > 0.0) emit slopesFound(result_.Ba, result_.Bc);
 }
 
 void TafelWindow::Tafel_generate_report() {

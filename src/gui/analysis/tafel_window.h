@@ -70,6 +70,10 @@ class TafelWindow : public QWidget {
     int anodicLine() const { return anodicLine_; }
     int cathodicLine() const { return cathodicLine_; }
 
+  signals:
+    // The Tafel slopes (V/decade) of a fit or manual construction just shown.
+    void slopesFound(double Ba, double Bc);
+
   public slots:
     void Tafel_change_analysis();
     void Tafel_update_graph();
@@ -114,6 +118,7 @@ class TafelWindow : public QWidget {
     QStringList lines_;
 
     QComboBox* analysisType_ = nullptr;
+    QComboBox* weighting_ = nullptr;
     QPushButton* analyse_ = nullptr;
     QPushButton* report_button_ = nullptr;
     QLineEdit* ja_ = nullptr;

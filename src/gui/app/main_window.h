@@ -169,6 +169,8 @@ class MainWindow : public QMainWindow {
     void importFrom(std::string_view key);
     // Save and Save As of an imported data set: a new file of its family.
     void saveImported();
+    // The slopes of a Tafel analysis of the data set of this table identity.
+    void keepTafelSlopes(int table, double Ba, double Bc);
     // The entry of the list of open files.
     QString listLabel(const DataSet& data) const;
     void exportTo(int targetFamily);

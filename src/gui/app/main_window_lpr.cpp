@@ -12,9 +12,20 @@ void MainWindow::Polarisation_resistance() {
         open->activateWindow();
         return;
     }
-    const DataSet* data = workspace().currentDataSet();
+    const int slot = workspace().current();
+    const DataSet* data = workspace().dataSet(slot);
     if (!data) return;
-    LprWindow::open(*data, prompts_, this);
+    if (LprWindow* window = LprWindow::open(*data, prompts_, this))
+        window->setProperty("table", workspace().fileSlots[static_cast<std::size_t>(slot)].table);
+}
+
+void MainWindow::keepTafelSlopes(int table, double Ba, double Bc) {
+    // Kept with the data set for later windows, and offered to the open ones.
+    const int slot = workspace().slotOfTable(table);
+    if (DataSet* data = workspace().dataSet(slot)) data->tafelSlopes = DataSet::Slopes{Ba, Bc};
+    for (LprWindow* open :
+         findChildren<LprWindow*>(QStringLiteral("LPR"), Qt::FindDirectChildrenOnly))
+        if (open->property("table").toInt() == table) open->setTafelSlopes(std::pair{Ba, Bc});
 }
 
 }  // namespace quellon::gui

@@ -13,9 +13,14 @@ void MainWindow::Tafel_plot() {
         open->activateWindow();
         return;
     }
-    const DataSet* data = workspace().currentDataSet();
+    const int slot = workspace().current();
+    const DataSet* data = workspace().dataSet(slot);
     if (!data) return;
-    TafelWindow::open(*data, prompts_, this);
+    TafelWindow* window = TafelWindow::open(*data, prompts_, this);
+    if (!window) return;
+    const int table = workspace().fileSlots[static_cast<std::size_t>(slot)].table;
+    connect(window, &TafelWindow::slopesFound, this,
+            [this, table](double Ba, double Bc) { keepTafelSlopes(table, Ba, Bc); });
 }
 
 }  // namespace quellon::gui
