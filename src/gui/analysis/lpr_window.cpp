@@ -129,6 +129,7 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     resultForm->addRow(QStringLiteral("Jcorr standard error ="), jcorrError_);
 
     rate_ = new CorrosionRateBox;
+    rate_->setCurrent(0.0, QStringLiteral("Jcorr"));
     rate_->setEnabled(false);
 
     graph_ = new PlotView;
@@ -138,7 +139,7 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
     graph_->setAxisVisible(GraphAxis::Y2, false);
     graph_->setGrid(GraphAxis::X, true);
     graph_->setGrid(GraphAxis::Y1, true);
-    graph_->setLegendVisible(true);
+    graph_->setLegendVisible(false);  // shown with the curves
     for (int c = 1; c <= PlotView::kCursors; ++c) graph_->setCursorVisible(c, false);
     graph_->setAxisTitle(GraphAxis::X, QString::fromStdString(data_.eLabel));
     graph_->setAxisTitle(GraphAxis::Y1, QStringLiteral("j [A/cm2]"));
@@ -191,6 +192,7 @@ void LprWindow::clearResults() {
     rate_->setCurrent(0.0, QStringLiteral("Jcorr"));
     rate_->setEnabled(false);
     graph_->clearCurves();
+    graph_->setLegendVisible(false);
     graph_->replot();
 }
 
@@ -236,6 +238,7 @@ void LprWindow::Lpr_analyse() {
     line.lineWidth = 2;
     graph_->addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1, line,
                      QStringLiteral("j = a + b E"));
+    graph_->setLegendVisible(true);
     graph_->replot();
 }
 
