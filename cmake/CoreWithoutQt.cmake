@@ -1,0 +1,37 @@
+# The core library must never depend on Qt, directly or through another
+# library: checked on its final link libraries, once every directory has
+# added what it links.
+
+function(_quellon_collect_links target out)
+  set(found "")
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(libs ${target} ${property})
+    if(libs)
+      list(APPEND found ${libs})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(quellon_require_no_qt target)
+  set(pending ${target})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    _quellon_collect_links(${current} libs)
+    foreach(lib IN LISTS libs)
+      # $<LINK_ONLY:x> and similar wrappers name the library inside.
+      string(REGEX REPLACE "^\\$<[A-Z_]+:(.*)>$" "\\1" name "${lib}")
+      if(name MATCHES "Qt[0-9]*::|^Qt[0-9]|QCustomPlot|qcustomplot")
+        message(FATAL_ERROR "${target} must not link Qt: it links ${name} (through ${current})")
+      endif()
+      if(TARGET ${name})
+        list(APPEND pending ${name})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
