@@ -92,9 +92,9 @@ class LprTest : public QObject {
     // its slopes reach the LPR window that is open and the one opened later;
     // Jcorr from them gives the rate, and the report, picture and printout.
     void slopesOfTheTafelAnalysisRateAndReport() {
-        TafelWindow::setDefaultPacing(0.0);
         ScriptedPrompts prompts;
         MainWindow main(&prompts);
+        main.setListingPacing(0.0);
         prompts.files.push_back(
             QStringLiteral(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt"));
         main.Open_file_VantorCorr();

@@ -99,10 +99,10 @@ class TafelTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase() { TafelWindow::setDefaultPacing(0.0); }
     void init() {
         prompts_ = std::make_unique<ScriptedPrompts>();
         main_ = std::make_unique<MainWindow>(prompts_.get());
+        main_->setListingPacing(0.0);
     }
     void cleanup() {
         main_.reset();

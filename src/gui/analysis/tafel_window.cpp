@@ -31,7 +31,6 @@ namespace quellon::gui {
 
 namespace {
 
-double gDefaultPacing = 1.0;
 
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kYellow(255, 255, 0),
     kBlack(0, 0, 0);
@@ -198,24 +197,20 @@ class TafelWindow::Listing : public TafelLog {
 
 // ------------------------------------------------------------------ window
 
-void TafelWindow::setDefaultPacing(double factor) { gDefaultPacing = factor; }
-
-TafelWindow* TafelWindow::open(const DataSet& data, Prompts& prompts, QWidget* parent) {
+TafelWindow* TafelWindow::open(const DataSet& data, Prompts& prompts, double pacing,
+                               QWidget* parent) {
     TafelOpen opened = openTafel(data);
     if (!opened.data) {
         if (opened.refusal) prompts.message(*opened.refusal);
         return nullptr;
     }
-    auto* window = new TafelWindow(std::move(*opened.data), prompts, parent);
+    auto* window = new TafelWindow(std::move(*opened.data), prompts, pacing, parent);
     window->show();
     return window;
 }
 
-TafelWindow::TafelWindow(TafelData data, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      data_(std::move(data)),
-      prompts_(prompts),
-      pacing_(gDefaultPacing) {
+TafelWindow::TafelWindow(TafelData data, Prompts& prompts, double pacing, QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(std::move(data)), prompts_(prompts), pacing_(pacing) {
     setObjectName(QStringLiteral("TAFEL"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(fromPath(data_.fileName));

@@ -46,14 +46,13 @@ class TafelWindow : public QWidget {
   public:
     // Checks the data set and opens the window on a snapshot of it, or shows
     // the refusal and returns null.
-    static TafelWindow* open(const DataSet& data, Prompts& prompts, QWidget* parent = nullptr);
+    // `pacing`: factor of the listing's waits (1: as paced for the user, 0: none).
+    static TafelWindow* open(const DataSet& data, Prompts& prompts, double pacing = 1.0,
+                             QWidget* parent = nullptr);
 
-    TafelWindow(TafelData data, Prompts& prompts, QWidget* parent = nullptr);
+    TafelWindow(TafelData data, Prompts& prompts, double pacing = 1.0, QWidget* parent = nullptr);
     ~TafelWindow() override;
 
-    // Factor of the listing's waits (1: as paced for the user, 0: none).
-    // New windows take the default.
-    static void setDefaultPacing(double factor);
     void setPacing(double factor) { pacing_ = factor; }
     double pacing() const { return pacing_; }
 

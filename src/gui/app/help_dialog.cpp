@@ -10,12 +10,15 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-// The help texts are compiled into the static library; register them once.
-static void initHelpResources() {
-    static bool registered = false;
-    if (registered) return;
+// The help texts are compiled into the static library; register them once
+// (a function-local static is initialised exactly once, thread-safely).
+static bool registerHelpResources() {
     Q_INIT_RESOURCE(quellon);
-    registered = true;
+    return true;
+}
+
+static void initHelpResources() {
+    [[maybe_unused]] static const bool registered = registerHelpResources();
 }
 
 namespace quellon::gui {

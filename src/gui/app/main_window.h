@@ -52,6 +52,10 @@ class MainWindow : public QMainWindow {
     const std::string& programDir() const { return programDir_; }
     void setProgramDir(std::string dir) { programDir_ = std::move(dir); }
 
+    // Factor of the waits in the fit listings of the analysis windows opened
+    // from now on (1: paced so that the user can follow, 0: none).
+    void setListingPacing(double factor) { listingPacing_ = factor; }
+
     Workspace& workspace() { return workspace_; }
     const Workspace& workspace() const { return workspace_; }
 
@@ -156,6 +160,7 @@ class MainWindow : public QMainWindow {
     void Refresh();
 
   private:
+    double listingPacing_ = 1.0;
     void buildMenu();
     void buildPanel();
     QMenu* addMenu(QWidget* parent, const QString& name, const QString& label);

@@ -16,7 +16,7 @@ void MainWindow::Tafel_plot() {
     const int slot = workspace().current();
     const DataSet* data = workspace().dataSet(slot);
     if (!data) return;
-    TafelWindow* window = TafelWindow::open(*data, prompts_, this);
+    TafelWindow* window = TafelWindow::open(*data, prompts_, listingPacing_, this);
     if (!window) return;
     const int table = workspace().fileSlots[static_cast<std::size_t>(slot)].table;
     connect(window, &TafelWindow::slopesFound, this,
