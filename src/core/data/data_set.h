@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/data/data_table.h"
+#include "core/data/edit_history.h"
 #include "core/data/head_data.h"
 
 namespace quellon {
@@ -13,8 +14,8 @@ struct DataSet {
     DataTable table;
     int family = 0;
     HeadData head;
-    std::string path;     // full path, as the list of open files shows it
-    std::string headText; // header lines joined with "\n"
+    std::string path;      // full path, as the list of open files shows it
+    std::string headText;  // header lines joined with "\n"
     // Line number (from 1) of the column-head line, 0 when the family has none;
     // saving copies the header up to this line.
     int columnHeadLine = 0;
@@ -28,6 +29,8 @@ struct DataSet {
         double Ba = 0.0, Bc = 0.0;
     };
     std::optional<Slopes> tafelSlopes;
+    // The point edits since the file was read or last saved, for undo and redo.
+    EditHistory history;
 };
 
 }  // namespace quellon

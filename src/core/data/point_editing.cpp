@@ -55,7 +55,7 @@ int insertPoint(DataSet& data, int beforeRow, const PointValues& point) {
     const int row = beforeRow >= 1 && beforeRow <= t.rowCount() ? beforeRow : t.rowCount() + 1;
     t.insertRows(row, 1);
     writePoint(t, row, point);
-    if (data.family != FILE_VANTOR0961 && t.columnCount() >= 1) {
+    if (addRenumbersIndex(data)) {
         const std::int32_t start = t.intAt(1, 1);
         for (int r = 1; r <= t.rowCount(); ++r)
             t.setInt(r, 1, static_cast<std::int32_t>(static_cast<std::int64_t>(start) + (r - 1)));
@@ -63,8 +63,15 @@ int insertPoint(DataSet& data, int beforeRow, const PointValues& point) {
     return row;
 }
 
+bool addRenumbersIndex(const DataSet& data) {
+    return data.family != FILE_VANTOR0961 && data.table.columnCount() >= 1;
+}
+
 Message selectPointsMessage() { return {"Warning", "Select point(s) in table."}; }
 Message selectDataPointsMessage() { return {"Warning", "Select data point(s) in table."}; }
+Message notCountableMessage() {
+    return {"Warning", "Type of data in the column\n are not countable!!"};
+}
 
 std::string operateTitle(const DataTable& table, const CellSelection& s) {
     const std::string label =
@@ -77,8 +84,7 @@ std::optional<Message> operateOnCells(DataTable& table, const CellSelection& s, 
                                       double b) {
     if (s.column < 1 || s.column > table.columnCount()) return std::nullopt;
     const CellType type = table.type(s.column);
-    if (type == CellType::Text)
-        return Message{"Warning", "Type of data in the column\n are not countable!!"};
+    if (type == CellType::Text) return notCountableMessage();
     const int first = std::max(s.firstRow, 1), last = std::min(s.lastRow, table.rowCount());
     for (int r = first; r <= last; ++r) {
         if (type == CellType::Value) {
@@ -97,15 +103,64 @@ std::optional<Message> operateOnCells(DataTable& table, const CellSelection& s, 
     return std::nullopt;
 }
 
-DeletedRows deletePoints(DataTable& table, int firstRow, int lastRow) {
+DeletedRows plannedDeletion(const DataTable& table, int firstRow, int lastRow) {
     firstRow = std::max(firstRow, 1);
     lastRow = std::min(lastRow, table.rowCount());
     if (lastRow < firstRow) return {};
     if (lastRow - firstRow + 1 >= table.rowCount()) ++firstRow;  // the last row stays
     if (lastRow < firstRow) return {};
-    const int count = lastRow - firstRow + 1;
-    table.deleteRows(firstRow, count);
-    return {firstRow, count};
+    return {firstRow, lastRow - firstRow + 1};
+}
+
+DeletedRows deletePoints(DataTable& table, int firstRow, int lastRow) {
+    const DeletedRows rows = plannedDeletion(table, firstRow, lastRow);
+    if (rows.count > 0) table.deleteRows(rows.firstRow, rows.count);
+    return rows;
+}
+
+int addPoint(DataSet& data, int beforeRow, const PointValues& point) {
+    PointEdit edit;
+    edit.kind = PointEdit::Kind::Add;
+    edit.row = beforeRow;
+    edit.point = point;
+    return makeEdit(data, std::move(edit)).firstRow;
+}
+
+void modifyPoint(DataSet& data, int row, const PointValues& point) {
+    if (row < 1 || row > data.table.rowCount()) return;
+    PointEdit edit;
+    edit.kind = PointEdit::Kind::Modify;
+    edit.row = row;
+    edit.point = point;
+    makeEdit(data, std::move(edit));
+}
+
+std::optional<Message> operateOnColumn(DataSet& data, const CellSelection& s, double a, double b) {
+    const DataTable& t = data.table;
+    if (s.column < 1 || s.column > t.columnCount()) return std::nullopt;
+    if (t.type(s.column) == CellType::Text) return notCountableMessage();
+    const int first = std::max(s.firstRow, 1), last = std::min(s.lastRow, t.rowCount());
+    if (last < first) return std::nullopt;
+    PointEdit edit;
+    edit.kind = PointEdit::Kind::Operate;
+    edit.row = first;
+    edit.count = last - first + 1;
+    edit.column = s.column;
+    edit.a = a;
+    edit.b = b;
+    makeEdit(data, std::move(edit));
+    return std::nullopt;
+}
+
+DeletedRows deletePoints(DataSet& data, int firstRow, int lastRow) {
+    const DeletedRows rows = plannedDeletion(data.table, firstRow, lastRow);
+    if (rows.count == 0) return rows;
+    PointEdit edit;
+    edit.kind = PointEdit::Kind::Delete;
+    edit.row = rows.firstRow;
+    edit.count = rows.count;
+    makeEdit(data, std::move(edit));
+    return rows;
 }
 
 }  // namespace quellon

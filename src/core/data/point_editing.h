@@ -11,19 +11,9 @@
 
 #include "core/common/status.h"
 #include "core/data/data_set.h"
+#include "core/data/point_values.h"
 
 namespace quellon {
-
-// One field of the point dialog: the cell of one column in the kind the
-// column holds (floating-point cells widened to double).
-struct PointField {
-    CellType type = CellType::Value;
-    std::int32_t integer = 0;
-    double value = 0.0;
-    std::string text;
-    bool operator==(const PointField&) const = default;
-};
-using PointValues = std::vector<PointField>;
 
 // The fields of row `row`; of row 1 when `row` lies outside the table; empty
 // text and zeros when the table has no rows.
@@ -37,6 +27,8 @@ void writePoint(DataTable& table, int row, const PointValues& point);
 // the table) and, except for Vantor0961 files, renumbers column 1 from the
 // value row 1 then holds. Returns the new point's row.
 int insertPoint(DataSet& data, int beforeRow, const PointValues& point);
+// True when adding a point renumbers column 1 of this data set.
+bool addRenumbersIndex(const DataSet& data);
 
 // The rows of a table selection, and their first column.
 struct CellSelection {
@@ -51,6 +43,8 @@ struct CellSelection {
 // at least two rows.
 Message selectPointsMessage();      // "Select point(s) in table."
 Message selectDataPointsMessage();  // "Select data point(s) in table."
+// Refusal of an operation on a text column.
+Message notCountableMessage();
 
 // Title of the operate dialog for a selection of column `column`.
 std::string operateTitle(const DataTable& table, const CellSelection& selection);
@@ -70,5 +64,18 @@ struct DeletedRows {
     bool operator==(const DeletedRows&) const = default;
 };
 DeletedRows deletePoints(DataTable& table, int firstRow, int lastRow);
+// The rows that deletePoints would delete, the table left as it is.
+DeletedRows plannedDeletion(const DataTable& table, int firstRow, int lastRow);
+
+// The edits as the user makes them: made on the data set and kept in its
+// history, so that they can be undone and redone (see edit_history.h).
+// Each returns as its table counterpart above; a refused or empty edit is
+// neither made nor kept.
+int addPoint(DataSet& data, int beforeRow, const PointValues& point);
+// Nothing when `row` is not a row of the table.
+void modifyPoint(DataSet& data, int row, const PointValues& point);
+std::optional<Message> operateOnColumn(DataSet& data, const CellSelection& selection, double a,
+                                       double b);
+DeletedRows deletePoints(DataSet& data, int firstRow, int lastRow);
 
 }  // namespace quellon
