@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/common/text.h"
 #include "core/data/data_set.h"
 #include "core/data/point_editing.h"
 
@@ -252,6 +253,16 @@ std::optional<TableChange> redoEdit(DataSet& data) {
     h.redo_.pop_back();
     h.keep(std::move(made));
     return change;
+}
+
+UnsavedEditsQuestion unsavedEditsQuestion(const DataSet& data) {
+    const std::string name(fileNameOf(data.path));
+    return {{"Warning!", "The points of \"" + name + "\" were edited and not saved.\nSave them?"},
+            {"Save", "Discard", "Cancel"}};
+}
+
+Message editNoMemoryMessage() {
+    return {"Error!", "Not enough memory for this edit. Nothing was changed."};
 }
 
 }  // namespace quellon

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/status.h"
 #include "core/data/data_table.h"
 #include "core/data/point_values.h"
 
@@ -107,5 +108,17 @@ TableChange makeEdit(DataSet& data, PointEdit edit);
 // is none.
 std::optional<TableChange> undoEdit(DataSet& data);
 std::optional<TableChange> redoEdit(DataSet& data);
+
+// The question before a data set with unsaved edits is closed (by Close, or
+// by quitting): title and text, and the answers in this order: save,
+// discard, cancel.
+struct UnsavedEditsQuestion {
+    Message message;
+    std::vector<std::string> answers;
+};
+UnsavedEditsQuestion unsavedEditsQuestion(const DataSet& data);
+
+// An edit, undo or redo that ran out of memory; the table is as it was.
+Message editNoMemoryMessage();
 
 }  // namespace quellon

@@ -3,6 +3,7 @@
 #include <new>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QStandardPaths>
 #include <QComboBox>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -80,6 +82,7 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
     buildMenu();
     buildPanel();
     setDataCommandsEnabled(false);
+    updateEditState();
     Refresh();
     timer_->start();
     resize(1200, 860);
@@ -156,6 +159,11 @@ void MainWindow::buildMenu() {
     addItem(file, "MENU_FILE_EXIT", "Exit", &MainWindow::Quit_prog);
 
     QMenu* edit = addMenu(bar, "MENU_EDIT", "Edit");
+    addItem(edit, "MENU_EDIT_UNDO", "&Undo", &MainWindow::Undo_edit)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addItem(edit, "MENU_EDIT_REDO", "&Redo", &MainWindow::Redo_edit)
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    addSeparator(edit, "MENU_EDIT_SEPARATOR");
     addItem(edit, "MENU_EDIT_ADD_POINT", "Add data point", &MainWindow::Add_point);
     addItem(edit, "MENU_EDIT_MODIFY_POINT", "Modify data point", &MainWindow::Modify_point);
     addItem(edit, "MENU_EDIT_DELETE_POINT", "Delete data point", &MainWindow::Delete_point);
@@ -440,11 +448,12 @@ void MainWindow::Switch_data() {
     tables_->setCurrentWidget(views_[slot]);
     Refresh_selectors();
     setFamilyCommands(data->family);
+    updateEditState();
 }
 
 void MainWindow::Close_file() {
     const int slot = workspace_.current();
-    if (slot < 0) return;
+    if (slot < 0 || !settleUnsavedEdits(slot)) return;
     {
         const QSignalBlocker block(switchData_);
         delete switchData_->takeItem(workspace_.selectedEntry());
@@ -466,6 +475,7 @@ void MainWindow::Close_file() {
         Refresh_selectors();
         setDataCommandsEnabled(false);
     }
+    updateEditState();
 }
 
 void MainWindow::Open_file_KELMOD() { openFile(FILE_KELMOD); }
@@ -496,9 +506,9 @@ void MainWindow::exportTo(int targetFamily) {
     prompts_.message(result.message);
 }
 
-void MainWindow::saveTo(const std::string& target) {
-    const DataSet* data = workspace_.currentDataSet();
-    if (!data) return;
+bool MainWindow::saveTo(const std::string& target) {
+    DataSet* data = workspace_.currentDataSet();
+    if (!data) return false;
     SaveResult result;
     {
         const WaitCursor wait;
@@ -509,11 +519,21 @@ void MainWindow::saveTo(const std::string& target) {
         }
     }
     if (result.message) prompts_.message(*result.message);
+    if (!result.ok) return false;
+    // Its own file now holds what the table holds.
+    if (isSameFile(target, data->path)) {
+        data->history.markSaved();
+        updateEditState();
+    }
+    return true;
 }
 
 void MainWindow::Save_file() {
     const DataSet* data = workspace_.currentDataSet();
-    if (data && !data->importedFrom.empty()) return saveImported();
+    if (data && !data->importedFrom.empty()) {
+        saveImported();
+        return;
+    }
     if (!data || !QFileInfo::exists(fromPath(data->path))) return;
     if (!prompts_.confirm(QStringLiteral("Warning!"), QStringLiteral("Overwrite existing file?"))) return;
     saveTo(data->path);
@@ -522,7 +542,10 @@ void MainWindow::Save_file() {
 void MainWindow::SaveAs_file() {
     const DataSet* data = workspace_.currentDataSet();
     if (!data) return;
-    if (!data->importedFrom.empty()) return saveImported();
+    if (!data->importedFrom.empty()) {
+        saveImported();
+        return;
+    }
     const QString path = prompts_.saveFile(saveAsDialog(data->family), fromPath(data->path));
     if (path.isEmpty()) return;
     // The data set stays linked to its own file whichever file is written.
@@ -546,8 +569,22 @@ void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // ---------------------------------------------------------------- panel
 
-void MainWindow::Quit() { emit quitRequested(); }
-void MainWindow::Quit_prog() { emit quitRequested(); }
+void MainWindow::Quit() { Quit_prog(); }
+
+void MainWindow::Quit_prog() {
+    if (!quitAgreed_ && !settleAllUnsavedEdits()) return;
+    quitAgreed_ = true;
+    emit quitRequested();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!quitAgreed_ && !settleAllUnsavedEdits()) {
+        event->ignore();
+        return;
+    }
+    quitAgreed_ = true;
+    QMainWindow::closeEvent(event);
+}
 
 void MainWindow::Switch_Y_axis(QObject* control) {
     if (control == setY1_ || control == y1Axis_) {

@@ -15,6 +15,7 @@
 #include "core/quantities/graph_state.h"
 
 class QAction;
+class QCloseEvent;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -125,6 +126,8 @@ class MainWindow : public QMainWindow {
     void Export_data_to_file();
     void Quit_prog();
     // Edit
+    void Undo_edit();
+    void Redo_edit();
     void Add_point();
     void Modify_point();
     void Delete_point();
@@ -159,6 +162,10 @@ class MainWindow : public QMainWindow {
     void Delete_data_point();
     void Refresh();
 
+  protected:
+    // Closing the window asks first about unsaved edits, as quitting does.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     double listingPacing_ = 1.0;
     void buildMenu();
@@ -173,14 +180,16 @@ class MainWindow : public QMainWindow {
     void buildImportMenu(QMenu* menu);
     void importFrom(std::string_view key);
     // Save and Save As of an imported data set: a new file of its family.
-    void saveImported();
+    // True when it was written.
+    bool saveImported();
     // The slopes of a Tafel analysis of the data set of this table identity.
     void keepTafelSlopes(int table, double Ba, double Bc);
     // The entry of the list of open files.
     QString listLabel(const DataSet& data) const;
     void exportTo(int targetFamily);
-    // Writes the current data set, with its file's header, to `target`.
-    void saveTo(const std::string& target);
+    // Writes the current data set, with its file's header, to `target`;
+    // true when it was written. Writing its own file clears its history.
+    bool saveTo(const std::string& target);
     // A new report viewer (the previous one closed), shown modal.
     ReportViewer* openReportViewer(const QString& path);
     // Table view, list entry and enabled commands of a newly opened slot.
@@ -206,6 +215,22 @@ class MainWindow : public QMainWindow {
     void openPointDialog(const QString& title);
     // Models and selectors follow an edit of the current data set.
     void pointsEdited();
+    // The views of a slot's table told what an edit, undo or redo changed.
+    void showTableChange(int slot, const TableChange& change);
+    // Undo (`back`) or redo the last edit of the current data set.
+    void stepHistory(bool back);
+    // Undo and Redo enabled as the current data set's history allows, and
+    // the window title marked while any data set has unsaved edits.
+    void updateEditState();
+
+    // Before a data set with unsaved edits is closed: asks whether to save
+    // them (and saves) or discard them; false when the user cancels or the
+    // save fails, and the data set must stay open.
+    bool settleUnsavedEdits(int slot);
+    // The same for every open data set, before quitting.
+    bool settleAllUnsavedEdits();
+    // Quitting was agreed to: closing the window asks nothing more.
+    bool quitAgreed_ = false;
     // Commands that need an open file (the family-independent ones).
     void setDataCommandsEnabled(bool enabled);
     // Commands that depend on the family of the current data set.

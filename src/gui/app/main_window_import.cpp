@@ -91,9 +91,10 @@ void MainWindow::importFrom(std::string_view key) {
         // Detection by content; delimited text still needs its mapping.
         const FileRead bytes = readRegularFile(toPath(path));
         if (!bytes.ok()) {
-            prompts_.message(QStringLiteral("Error!"), bytes.error == ReadError::NotFound
-                                                           ? QStringLiteral("File does not exist.")
-                                                           : QStringLiteral("Can't read from file."));
+            prompts_.message(QStringLiteral("Error!"),
+                             bytes.error == ReadError::NotFound
+                                 ? QStringLiteral("File does not exist.")
+                                 : QStringLiteral("Can't read from file."));
             return;
         }
         format = detectImportFormat(bytes.bytes());
@@ -136,10 +137,10 @@ QString MainWindow::listLabel(const DataSet& data) const {
     return fromPath(quellon::openListLabel(data));
 }
 
-void MainWindow::saveImported() {
+bool MainWindow::saveImported() {
     const int slot = workspace_.current();
-    const DataSet* data = workspace_.dataSet(slot);
-    if (!data) return;
+    DataSet* data = workspace_.dataSet(slot);
+    if (!data) return false;
     const int table = workspace_.fileSlots[static_cast<std::size_t>(slot)].table;
     if (!importSaveTold_.contains(table)) {
         prompts_.message(importSaveNotice(*data));
@@ -147,13 +148,20 @@ void MainWindow::saveImported() {
     }
     const QString target =
         prompts_.saveFile(saveAsDialog(data->family), fromPath(importSaveSuggestion(*data)));
-    if (target.isEmpty()) return;
+    if (target.isEmpty()) return false;
     ImportSaveResult result;
     {
         const ImportWaitCursor wait;
         result = writeImportedDataSet(*data, toPath(target), currentDateTime());
     }
-    if (!result.ok) prompts_.message(result.message);
+    if (!result.ok) {
+        prompts_.message(result.message);
+        return false;
+    }
+    // An imported data set has no file of its own: what it was saved as holds its edits.
+    data->history.markSaved();
+    updateEditState();
+    return true;
 }
 
 }  // namespace quellon::gui

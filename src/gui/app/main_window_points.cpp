@@ -1,12 +1,18 @@
 // The main window's point editing: Add, Modify and Delete data point, from
-// the panel's buttons and the Edit menu.
+// the panel's buttons and the Edit menu; Undo and Redo of these edits, and
+// the question before a data set with unsaved edits is closed.
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+
+#include <algorithm>
+#include <new>
 
 #include "core/data/point_editing.h"
 #include "gui/app/main_window.h"
 #include "gui/services/prompts.h"
+#include "gui/services/text_convert.h"
 #include "gui/view/graph_window.h"
 #include "gui/view/operate_dialog.h"
 #include "gui/view/point_dialog.h"
@@ -41,6 +47,7 @@ QTableView* MainWindow::currentView() const { return tableView(workspace_.curren
 void MainWindow::pointsEdited() {
     Refresh_selectors();
     if (graph_) Redraw_data_set_plots();
+    updateEditState();
 }
 
 void MainWindow::openPointDialog(const QString& title) {
@@ -62,10 +69,21 @@ void MainWindow::openPointDialog(const QString& title) {
         const QString kind = dialog->windowTitle();
         if (kind.contains(QLatin1String("Modify"))) {
             if (row < 1 || row > t.rowCount()) return;
-            writePoint(t, row, dialog->values());
+            try {
+                modifyPoint(*d, row, dialog->values());
+            } catch (const std::bad_alloc&) {
+                prompts_.message(editNoMemoryMessage());
+                return;
+            }
             model->cellsChanged(row, row, 1, t.columnCount());
         } else if (kind.contains(QLatin1String("Add"))) {
-            const int at = insertPoint(*d, row, dialog->values());
+            int at = 0;
+            try {
+                at = addPoint(*d, row, dialog->values());
+            } catch (const std::bad_alloc&) {
+                prompts_.message(editNoMemoryMessage());
+                return;
+            }
             model->rowsInserted(at, 1);
             model->cellsChanged(1, t.rowCount(), 1, 1);  // the index column is renumbered
             if (QTableView* v = tableView(s)) v->setCurrentIndex(model->index(at - 1, 0));
@@ -114,8 +132,13 @@ void MainWindow::Modify_data_point() {
         const int s = workspace_.slotOfTable(table);
         DataSet* d = workspace_.dataSet(s);
         if (!d) return;
-        if (const std::optional<Message> refusal =
-                operateOnCells(d->table, run, dialog->multiplier(), dialog->offset())) {
+        std::optional<Message> refusal;
+        try {
+            refusal = operateOnColumn(*d, run, dialog->multiplier(), dialog->offset());
+        } catch (const std::bad_alloc&) {
+            refusal = editNoMemoryMessage();
+        }
+        if (refusal) {
             prompts_.message(*refusal);
             return;
         }
@@ -143,7 +166,13 @@ void MainWindow::Delete_data_point() {
     } else {
         return;
     }
-    const DeletedRows deleted = deletePoints(data->table, first, last);
+    DeletedRows deleted;
+    try {
+        deleted = deletePoints(*data, first, last);
+    } catch (const std::bad_alloc&) {
+        prompts_.message(editNoMemoryMessage());
+        return;
+    }
     if (deleted.count > 0) model->rowsRemoved(deleted.firstRow, deleted.count);
     pointsEdited();
 }
@@ -151,5 +180,107 @@ void MainWindow::Delete_data_point() {
 void MainWindow::Add_point() { Add_data_point(); }
 void MainWindow::Modify_point() { Modify_data_point(); }
 void MainWindow::Delete_point() { Delete_data_point(); }
+
+// ---------------------------------------------------------------- undo
+
+void MainWindow::Undo_edit() { stepHistory(true); }
+void MainWindow::Redo_edit() { stepHistory(false); }
+
+void MainWindow::showTableChange(int slot, const TableChange& change) {
+    DataTableModel* model = tableModel(slot);
+    const DataSet* data = workspace_.dataSet(slot);
+    if (!model || !data) return;
+    const int last = change.firstRow + change.rowCount - 1;
+    switch (change.kind) {
+        case TableChange::Kind::Cells:
+            model->cellsChanged(change.firstRow, last, change.firstColumn, change.lastColumn);
+            break;
+        case TableChange::Kind::RowsInserted:
+            model->rowsInserted(change.firstRow, change.rowCount);
+            break;
+        case TableChange::Kind::RowsRemoved:
+            model->rowsRemoved(change.firstRow, change.rowCount);
+            break;
+    }
+    if (change.indexRenumbered && data->table.rowCount() > 0)
+        model->cellsChanged(1, data->table.rowCount(), 1, 1);
+}
+
+void MainWindow::stepHistory(bool back) {
+    const int slot = workspace_.current();
+    DataSet* data = workspace_.dataSet(slot);
+    if (!data || (pointDialog_ && pointDialog_->isVisible())) return;
+    std::optional<TableChange> change;
+    try {
+        change = back ? undoEdit(*data) : redoEdit(*data);
+    } catch (const std::bad_alloc&) {
+        prompts_.message(editNoMemoryMessage());
+        return;
+    }
+    if (!change) return;
+    showTableChange(slot, *change);
+
+    // The cells that came back or changed again are selected, the first of
+    // them active; after rows went, the row now in their place is active.
+    QTableView* view = tableView(slot);
+    QAbstractItemModel* model = view ? view->model() : nullptr;
+    const int rows = data->table.rowCount();
+    if (model && rows > 0) {
+        const int top = std::min(change->firstRow, rows) - 1;
+        const bool cells = change->kind == TableChange::Kind::Cells;
+        const int left = cells ? change->firstColumn - 1 : 0;
+        const int right = cells ? change->lastColumn - 1 : model->columnCount() - 1;
+        view->setCurrentIndex(model->index(top, left));
+        if (change->kind != TableChange::Kind::RowsRemoved) {
+            const int bottom = std::min(change->firstRow + change->rowCount - 1, rows) - 1;
+            view->selectionModel()->select(
+                QItemSelection(model->index(top, left), model->index(bottom, right)),
+                QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    pointsEdited();
+}
+
+void MainWindow::updateEditState() {
+    const DataSet* current = workspace_.currentDataSet();
+    setCommandEnabled("MENU_EDIT_UNDO", current && current->history.canUndo());
+    setCommandEnabled("MENU_EDIT_REDO", current && current->history.canRedo());
+    bool unsaved = false;
+    for (int slot : workspace_.openList())
+        if (const DataSet* data = workspace_.dataSet(slot))
+            unsaved = unsaved || data->history.hasUnsavedEdits();
+    setWindowTitle(unsaved ? QStringLiteral("* Quellon") : QStringLiteral("Quellon"));
+}
+
+bool MainWindow::settleUnsavedEdits(int slot) {
+    DataSet* data = workspace_.dataSet(slot);
+    if (!data || !data->history.hasUnsavedEdits()) return true;
+    // The question is about the data set in front, and Save writes the current one.
+    if (workspace_.current() != slot) {
+        const auto& open = workspace_.openList();
+        const auto entry = std::find(open.begin(), open.end(), slot) - open.begin();
+        switchData_->setCurrentRow(static_cast<int>(entry));  // runs Switch_data
+        if (workspace_.current() != slot) return false;
+    }
+    const UnsavedEditsQuestion question = unsavedEditsQuestion(*data);
+    QStringList answers;
+    for (const std::string& answer : question.answers) answers << fromCp1252(answer);
+    switch (prompts_.choose(fromCp1252(question.message.title), fromCp1252(question.message.text),
+                            answers)) {
+        case 0:
+            return data->importedFrom.empty() ? saveTo(data->path) : saveImported();
+        case 1:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool MainWindow::settleAllUnsavedEdits() {
+    const std::vector<int> open = workspace_.openList();
+    for (int slot : open)
+        if (!settleUnsavedEdits(slot)) return false;
+    return true;
+}
 
 }  // namespace quellon::gui
