@@ -578,11 +578,204 @@ class MainWindowTest : public QObject {
         QVERIFY(!help->isVisible());
     }
 
+    void undoAndRedoFollowTheCurrentDataSet() {
+        QAction* undo = window_->menuItem("MENU_EDIT_UNDO");
+        QAction* redo = window_->menuItem("MENU_EDIT_REDO");
+        QCOMPARE(undo->shortcut(), QKeySequence("Ctrl+Z"));
+        QCOMPARE(redo->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+
+        openFile("a.txt", {1, 1, 2});
+        openFile("b.txt", {1, 1, 1, 1});
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+        deleteRow(2);  // of b.txt
+        QTableView* view = currentView();
+        QCOMPARE(view->model()->rowCount(), 3);
+        QVERIFY(undo->isEnabled() && !redo->isEnabled());
+
+        // a.txt has no edits of its own; b.txt keeps its history meanwhile.
+        auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
+        list->setCurrentRow(0);
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+        window_->Undo_edit();
+        QCOMPARE(currentTable().rowCount(), 3);
+        list->setCurrentRow(1);
+        QVERIFY(undo->isEnabled());
+
+        undo->trigger();
+        QCOMPARE(currentTable().rowCount(), 4);
+        QCOMPARE(view->model()->rowCount(), 4);
+        QCOMPARE(view->model()->index(1, 0).data().toString(), QString("2"));
+        QCOMPARE(view->currentIndex().row(), 1);  // the point that came back is active
+        QVERIFY(!undo->isEnabled() && redo->isEnabled());
+
+        redo->trigger();
+        QCOMPARE(view->model()->rowCount(), 3);
+        QCOMPARE(view->model()->index(1, 0).data().toString(), QString("3"));
+        QVERIFY(undo->isEnabled() && !redo->isEnabled());
+
+        // The last data set closed: nothing to undo.
+        prompts_->choices = {1, 1};
+        while (list->count() > 0) window_->Close_file();
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+    }
+
+    void titleMarksUnsavedEdits() {
+        const QString path = openFile("run.txt", {1, 1, 2, 2});
+        QCOMPARE(window_->windowTitle(), QString("Quellon"));
+        deleteRow(1);
+        QCOMPARE(window_->windowTitle(), QString("* Quellon"));
+        window_->Undo_edit();
+        QCOMPARE(window_->windowTitle(), QString("Quellon"));
+        window_->Redo_edit();
+        QCOMPARE(window_->windowTitle(), QString("* Quellon"));
+
+        // Another data set in front: the window still has unsaved edits.
+        openFile("other.txt", {1, 1});
+        QCOMPARE(window_->windowTitle(), QString("* Quellon"));
+        find<QListWidget>(*window_, "SWITCH_DATA")->setCurrentRow(0);
+
+        // Save As into another file leaves the data set's own file as it was.
+        prompts_->files.push_back(dir_.filePath("copy.txt"));
+        window_->SaveAs_file();
+        QVERIFY(QFile::exists(dir_.filePath("copy.txt")));
+        QCOMPARE(window_->windowTitle(), QString("* Quellon"));
+
+        prompts_->confirms.push_back(true);
+        window_->Save_file();
+        QCOMPARE(readAll(path).count('\n'), 8);  // 5 head lines, 3 points
+        QCOMPARE(window_->windowTitle(), QString("Quellon"));
+        QVERIFY(!window_->menuItem("MENU_EDIT_UNDO")->isEnabled());
+
+        // Undoing back to the saved state clears the mark again.
+        deleteRow(1);
+        QCOMPARE(window_->windowTitle(), QString("* Quellon"));
+        window_->Undo_edit();
+        QCOMPARE(window_->windowTitle(), QString("Quellon"));
+    }
+
+    void closingAsksAboutUnsavedEdits_data() {
+        QTest::addColumn<int>("answer");  // -1: the box closed
+        QTest::addColumn<bool>("fileGone");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("savedPoints");  // points in the file afterwards
+        QTest::addColumn<QString>("message");
+        QTest::newRow("save") << 0 << false << true << 2 << "";
+        QTest::newRow("discard") << 1 << false << true << 3 << "";
+        QTest::newRow("cancel") << 2 << false << false << 3 << "";
+        QTest::newRow("box closed") << -1 << false << false << 3 << "";
+        QTest::newRow("save fails: kept open") << 0 << true << false << 0
+                                               << "Can't read from file.";
+    }
+
+    void closingAsksAboutUnsavedEdits() {
+        QFETCH(int, answer);
+        QFETCH(bool, fileGone);
+        QFETCH(bool, closed);
+        QFETCH(int, savedPoints);
+        QFETCH(QString, message);
+        const QString path = openFile("run.txt", {1, 1, 2});
+        auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
+        // Without edits nothing is asked.
+        openFile("clean.txt", {1});
+        window_->Close_file();
+        QCOMPARE(prompts_->questions, std::vector<Shown>{});
+        QCOMPARE(list->count(), 1);
+
+        deleteRow(3);
+        if (fileGone) QFile::remove(path);
+        prompts_->choices.push_back(answer);
+        window_->menuItem("MENU_FILE_CLOSE")->trigger();
+        QCOMPARE(prompts_->questions,
+                 (std::vector<Shown>{{"Warning!",
+                                      "The points of \"run.txt\" were edited and not saved.\n"
+                                      "Save them?"}}));
+        QCOMPARE(prompts_->lastMessage().text, message);
+        QCOMPARE(list->count(), closed ? 0 : 1);
+        QCOMPARE(readAll(path).count('\n'), savedPoints == 0 ? 0 : 5 + savedPoints);
+        if (!closed) {
+            // Kept as it was: the edit, its undo and the mark.
+            QCOMPARE(currentTable().rowCount(), 2);
+            QVERIFY(window_->menuItem("MENU_EDIT_UNDO")->isEnabled());
+            QCOMPARE(window_->windowTitle(), QString("* Quellon"));
+        } else {
+            QCOMPARE(window_->windowTitle(), QString("Quellon"));
+        }
+    }
+
+    void quittingAsksForEveryDataSetWithUnsavedEdits() {
+        openFile("a.txt", {1, 1});
+        openFile("b.txt", {1, 1});
+        openFile("c.txt", {1, 1});
+        auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
+        list->setCurrentRow(0);
+        deleteRow(1);
+        list->setCurrentRow(2);
+        deleteRow(1);
+        list->setCurrentRow(1);  // b.txt, without edits, in front
+
+        const Shown aboutA{"Warning!", "The points of \"a.txt\" were edited and not saved.\nSave them?"};
+        const Shown aboutC{"Warning!", "The points of \"c.txt\" were edited and not saved.\nSave them?"};
+        QSignalSpy quit(window_.get(), &MainWindow::quitRequested);
+        prompts_->choices = {1, 2};  // discard a.txt, cancel at c.txt
+        find<QPushButton>(*window_, "QUIT")->click();
+        QCOMPARE(quit.count(), 0);
+        QCOMPARE(prompts_->questions, (std::vector<Shown>{aboutA, aboutC}));
+        QCOMPARE(list->currentRow(), 2);  // the data set asked about is in front
+        QCOMPARE(list->count(), 3);
+
+        prompts_->choices = {1, 0};  // discard a.txt, save c.txt
+        window_->menuItem("MENU_FILE_EXIT")->trigger();
+        QCOMPARE(quit.count(), 1);
+        QCOMPARE(prompts_->questions, (std::vector<Shown>{aboutA, aboutC, aboutA, aboutC}));
+        QCOMPARE(readAll(dir_.filePath("c.txt")).count('\n'), 5 + 1);
+        QCOMPARE(readAll(dir_.filePath("a.txt")).count('\n'), 5 + 2);
+
+        // The window then closes without asking again.
+        window_->show();
+        QVERIFY(window_->close());
+        QCOMPARE(prompts_->questions.size(), std::size_t{4});
+    }
+
+    void closingTheWindowAsksFirst() {
+        const QString path = openFile("run.txt", {1, 1, 1});
+        deleteRow(2);
+        window_->show();
+        QSignalSpy quit(window_.get(), &MainWindow::quitRequested);
+
+        prompts_->choices.push_back(2);
+        QVERIFY(!window_->close());
+        QVERIFY(window_->isVisible());
+        QCOMPARE(currentTable().rowCount(), 2);
+
+        prompts_->choices.push_back(0);
+        QVERIFY(window_->close());
+        QCOMPARE(prompts_->questions.size(), std::size_t{2});
+        QCOMPARE(readAll(path).count('\n'), 5 + 2);
+    }
+
   private:
     static std::string toStd(const QString& s) { return s.toStdString(); }
     static QByteArray readAll(const QString& path) {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Opens a VantorCorr file written into the test folder; returns its path.
+    QString openFile(const char* name, const std::vector<int>& cycles) {
+        const QString path = test::writeVantorCorr(dir_.path(), name, cycles);
+        prompts_->files.push_back(path);
+        window_->Open_file_VantorCorr();
+        return path;
+    }
+    QTableView* currentView() const { return window_->tableView(window_->workspace().current()); }
+    const DataTable& currentTable() const { return window_->workspace().currentDataSet()->table; }
+    // Deletes point `row` (from 1) of the current data set as the user does.
+    void deleteRow(int row) {
+        QTableView* view = currentView();
+        view->clearSelection();
+        view->setCurrentIndex(view->model()->index(row - 1, 0));
+        window_->Delete_data_point();
     }
 
     QTemporaryDir dir_;

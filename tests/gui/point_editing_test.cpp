@@ -16,6 +16,7 @@
 #include "gui/view/graph_window.h"
 #include "gui/view/operate_dialog.h"
 #include "gui/view/point_dialog.h"
+#include "gui/widgets/data_table_model.h"
 #include "gui/widgets/plot_view.h"
 
 using namespace quellon;
@@ -230,6 +231,55 @@ class PointEditingTest : public QObject {
         // Cycle 3 moved up to row 3 and its curve follows it.
         QCOMPARE(window_->workspace().plotSlots[2].seriesStart, 2);
         QCOMPARE(plot.point(third, 0).y(), double(table().valueAt(3, 4)));
+    }
+
+    void undoAndRedoRefreshTheTableAndTheCurves() {
+        open(vantorCorrSet("/data/run.txt", {1, 1, 2, 2, 2}));
+        const int curve = plotUwe("ALL");
+        const PlotView& plot = window_->graphWindow()->plot();
+        const QPointF second = plot.point(curve, 1);
+        auto* deleteButton = find<QPushButton>(*window_, "DELETE_POINT");
+        QAction* undo = window_->menuItem("MENU_EDIT_UNDO");
+        QAction* redo = window_->menuItem("MENU_EDIT_REDO");
+
+        // Every row but the first deleted: deleting is dimmed, until undone.
+        select(1, 5, 1, 1);
+        deleteButton->click();
+        QCOMPARE(plot.pointCount(curve), 1);
+        QVERIFY(!deleteButton->isEnabled());
+        undo->trigger();
+        QCOMPARE(view()->model()->rowCount(), 5);
+        QCOMPARE(plot.pointCount(curve), 5);
+        QCOMPARE(plot.point(curve, 1), second);
+        QVERIFY(deleteButton->isEnabled());
+        // The rows that came back are selected.
+        QCOMPARE(view()->selectionModel()->selectedRows().size(), 4);
+
+        // An operation on the plotted column, undone and redone.
+        select(1, 5, 4, 4);
+        window_->Modify_data_point();
+        auto* dialog = shown<OperateDialog>(*window_, "OPERATE");
+        find<QLineEdit>(*dialog, "MULTIPLIER")->setText("10");
+        find<QPushButton>(*dialog, "OK")->click();
+        QCOMPARE(plot.point(curve, 1).y(), double(float(second.y() * 10.0)));
+        undo->trigger();
+        QCOMPARE(plot.point(curve, 1), second);
+        QCOMPARE(view()->model()->index(1, 3).data().toString(),
+                 DataTableModel::cellText(table(), 2, 4));
+        redo->trigger();
+        QCOMPARE(plot.point(curve, 1).y(), double(float(second.y() * 10.0)));
+
+        // A point added and undone: the series selector and the index follow.
+        view()->setCurrentIndex(view()->model()->index(0, 0));
+        window_->Add_point();
+        auto* point = shown<PointDialog>(*window_, "POINT");
+        find<QSpinBox>(*point, "FIELD_12")->setValue(9);
+        find<QPushButton>(*point, "OK")->click();
+        QCOMPARE(find<QComboBox>(*window_, "CYCLE")->count(), 4);  // ALL, C: 9, C: 1, C: 2
+        undo->trigger();
+        QCOMPARE(find<QComboBox>(*window_, "CYCLE")->count(), 3);
+        QCOMPARE(intColumn(table(), 1), (std::vector<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(plot.pointCount(curve), 5);
     }
 
   private:
