@@ -664,8 +664,8 @@ class MainWindowTest : public QObject {
         QTest::newRow("discard") << 1 << false << true << 3 << "";
         QTest::newRow("cancel") << 2 << false << false << 3 << "";
         QTest::newRow("box closed") << -1 << false << false << 3 << "";
-        QTest::newRow("save fails: kept open") << 0 << true << false << 0
-                                               << "Can't read from file.";
+        QTest::newRow("save fails: kept open")
+            << 0 << true << false << 0 << "Can't read from file.";
     }
 
     void closingAsksAboutUnsavedEdits() {
@@ -714,8 +714,10 @@ class MainWindowTest : public QObject {
         deleteRow(1);
         list->setCurrentRow(1);  // b.txt, without edits, in front
 
-        const Shown aboutA{"Warning!", "The points of \"a.txt\" were edited and not saved.\nSave them?"};
-        const Shown aboutC{"Warning!", "The points of \"c.txt\" were edited and not saved.\nSave them?"};
+        const Shown aboutA{"Warning!",
+                           "The points of \"a.txt\" were edited and not saved.\nSave them?"};
+        const Shown aboutC{"Warning!",
+                           "The points of \"c.txt\" were edited and not saved.\nSave them?"};
         QSignalSpy quit(window_.get(), &MainWindow::quitRequested);
         prompts_->choices = {1, 2};  // discard a.txt, cancel at c.txt
         find<QPushButton>(*window_, "QUIT")->click();
