@@ -54,4 +54,9 @@ echo "screenshot: $work/screen.png, $colours colours"
 status=0
 wait "$pid" || status=$?
 [ "$status" -eq 0 ] || fail "the program did not quit cleanly (exit status $status)"
+
+# The first start wrote config.ini and a picture of every shipped model.
+[ -f "$QUELLON_HOME/config.ini" ] || fail "no config.ini after the first start"
+pictures=$(find "$QUELLON_HOME/Models" -name '*.jpg' 2>/dev/null | wc -l)
+[ "$pictures" -ge 16 ] || fail "the folder Models holds $pictures pictures, not 16"
 echo "PASS"
