@@ -1,16 +1,21 @@
 // Pictures and printouts of windows: JPEG or vector PDF chosen by the file's
 // suffix, written whole or not at all, and printing to a PDF file.
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <span>
 #include <vector>
 
 #include "gui/services/panel_picture.h"
+#include "gui/services/prompts.h"
 #include "gui/services/scripted_prompts.h"
 #include "gui/widgets/plot_view.h"
 
@@ -163,6 +168,33 @@ class PicturesTest : public QObject {
         QVERIFY(saveWidgetPicture(panel, prompts, {"Save graph", "JPEG picture", "*.jpg"}, {})
                     .isEmpty());
         QCOMPARE(prompts.lastMessage(), (ScriptedPrompts::Shown{"Error.", "Can't write to file."}));
+    }
+
+    // The real dialog offers PDF beside JPEG; choosing the PDF filter turns
+    // the proposed name into a PDF name.
+    void pictureDialogSwitchesTheSuffixWithTheFilter() {
+        QTemporaryDir dir;
+        QtPrompts prompts;
+        QStringList filters;
+        QString shownName;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            filters = dialog->nameFilters();
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            if (types) {
+                types->setCurrentIndex(1);
+                emit types->activated(1);
+            }
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+                shownName = name->text();
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        const QString chosen = prompts.savePictureFile({"Save report file.", "*.jpg", "*.jpg"},
+                                                       dir.filePath("run.jpg"));
+        QCOMPARE(filters, (QStringList{"*.jpg (*.jpg)", "PDF document (*.pdf)", "All files (*)"}));
+        QCOMPARE(shownName, QString("run.pdf"));
+        QCOMPARE(chosen, dir.filePath("run.pdf"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -37,14 +38,24 @@ QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::Acc
     if (mode == QFileDialog::AcceptSave && pattern.startsWith(QLatin1String("*.")))
         dialog.setDefaultSuffix(pattern.mid(2));
     if (picture) {
-        // A name typed without a suffix takes the one of the chosen filter.
-        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                         [&dialog, pattern](const QString& f) {
-                             if (f == QLatin1String(kPdfNameFilter))
-                                 dialog.setDefaultSuffix(QStringLiteral("pdf"));
-                             else if (pattern.startsWith(QLatin1String("*.")))
-                                 dialog.setDefaultSuffix(pattern.mid(2));
-                         });
+        // Choosing a filter gives the proposed name that filter's suffix, and
+        // a name typed without a suffix takes it too.
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, pattern](const QString& f) {
+                const bool pdf = f == QLatin1String(kPdfNameFilter);
+                const QString suffix = pdf ? QStringLiteral("pdf")
+                                       : pattern.startsWith(QLatin1String("*.")) ? pattern.mid(2)
+                                                                                 : QString();
+                if (suffix.isEmpty()) return;
+                dialog.setDefaultSuffix(suffix);
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name) return;
+                QString text = name->text();
+                const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+                const QString old = dot < 0 ? QString() : text.mid(dot + 1).toLower();
+                if (old == QLatin1String("pdf") || old == QLatin1String("jpg"))
+                    name->setText(text.left(dot + 1) + suffix);
+            });
         if (isPdfPath(start)) dialog.selectNameFilter(QString::fromLatin1(kPdfNameFilter));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
