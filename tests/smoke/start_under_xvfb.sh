@@ -9,7 +9,9 @@ set -euo pipefail
 
 if [ "${1:-}" != "--inside" ]; then
   command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/setup installs it)"; exit 1; }
-  exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" --inside "$@"
+  # Search a free display from a random number: xvfb-run -a races with
+  # other servers started at the same moment from the same number.
+  exec xvfb-run -a -n $((100 + RANDOM % 400)) -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" --inside "$@"
 fi
 shift
 bin=$1 data=$2 work=$3
@@ -18,7 +20,7 @@ mkdir -p "$work/home"
 export QUELLON_HOME="$work/home"
 export QT_QPA_PLATFORM=xcb
 # Long enough for a sanitizer build to start, load the file and be photographed.
-quit_after_ms=${QUELLON_SMOKE_QUIT_AFTER_MS:-15000}
+quit_after_ms=${QUELLON_SMOKE_QUIT_AFTER_MS:-20000}
 
 timeout 90 "$bin" --quit-after "$quit_after_ms" "$data" >"$work/stdout.txt" 2>"$work/stderr.txt" &
 pid=$!
