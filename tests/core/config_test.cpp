@@ -447,6 +447,10 @@ TEST(ProgramDir, HomeVariableThenWritableExecutableDirThenUserDir) {
     EXPECT_TRUE(fs::is_directory(user));
     EXPECT_EQ(std::distance(fs::directory_iterator(exe), fs::directory_iterator()),
               1);  // no probe file left
+    // An installed program keeps its files with the user, even when the
+    // folder of programs could be written (as root).
+    for (const char* installed : {"/usr/bin", "/usr/local/bin/", "/opt/quellon/bin", "/bin"})
+        EXPECT_EQ(resolveProgramDir(installed, user), user) << installed;
 
     if (saved) setenv("QUELLON_HOME", keep.c_str(), 1);
 }

@@ -20,6 +20,7 @@
 #include "gui/fitting/circuit_schematic.h"
 #include "gui/fitting/fit_model_window.h"
 #include "gui/fitting/fitting_window.h"
+#include "gui/fitting/model_pictures.h"
 #include "gui/fitting/new_model_dialog.h"
 #include "gui/services/scripted_prompts.h"
 #include "gui/services/text_convert.h"
@@ -83,6 +84,56 @@ class FittingTest : public QObject {
         selectModel(models, 15);
         QVERIFY(!models->findChild<QPushButton*>("DELETE")->isEnabled());
         QCOMPARE(models->findChild<QLineEdit*>("FORMULA")->text(), QString("Rs(R1,P2R2)"));
+    }
+
+    // On a first start the folder Models is made and every shipped model gets
+    // its picture, without the fitting window; a picture already there stays,
+    // and a second start writes nothing.
+    void firstStartMakesModelsFolderAndPictures() {
+        QVERIFY(!QDir(progDir_ + "/Models").exists());
+        QCOMPARE(provideModelPictures(toPath(progDir_)), 16);
+        const ModelList list = readModels(toPath(progDir_));
+        QCOMPARE(list.models.size(), std::size_t{16});
+        for (const FitModel& m : list.models) {
+            const QImage picture(fromPath(m.picture));
+            QVERIFY2(!picture.isNull(), m.picture.c_str());
+            QVERIFY(picture.width() > 100);
+            // The schematic is drawn: black strokes on white.
+            QVERIFY(picture.pixelColor(0, 0).lightness() > 240);
+            bool ink = false;
+            for (int y = 0; y < picture.height() && !ink; ++y)
+                for (int x = 0; x < picture.width() && !ink; ++x)
+                    ink = picture.pixelColor(x, y).lightness() < 60;
+            QVERIFY2(ink, m.formula.c_str());
+        }
+        QCOMPARE(QDir(progDir_ + "/Models").entryList(QDir::Files).size(), 16);
+
+        const QString own = progDir_ + "/Models/model Rs(P1,R1).jpg";
+        QVERIFY(writeFile(own, "drawn by hand"));
+        QVERIFY(QFile::remove(progDir_ + "/Models/model P1R1.jpg"));
+        QCOMPARE(provideModelPictures(toPath(progDir_)), 1);
+        QFile kept(own);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("drawn by hand"));
+        QCOMPARE(provideModelPictures(toPath(progDir_)), 0);
+    }
+
+    // The formula help is written in paragraphs that the box wraps by words:
+    // no line is broken inside a sentence.
+    void newModelHelpWrapsByWords() {
+        FitModelWindow* models = openModels();
+        models->Fitting_new_model();
+        NewModelDialog* dialog = models->newModelDialog();
+        QVERIFY(dialog);
+        dialog->findChild<QPushButton*>("HELP")->click();
+        QCOMPARE(prompts_->lastMessage().title, QString("Help"));
+        const QStringList lines = prompts_->lastMessage().text.split('\n');
+        QVERIFY(lines.size() > 3);
+        for (const QString& line : lines)
+            QVERIFY2(line.isEmpty() || line.endsWith('.'), qPrintable(line));
+        QVERIFY(prompts_->lastMessage().text.contains(
+            "Rs(P1,R1) is Rs in series with P1 parallel to R1."));
+        dialog->Fitting_new_model_cancel();
     }
 
     // A synthetic Randles spectrum fitted automatically gives back the

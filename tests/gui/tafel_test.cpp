@@ -473,6 +473,60 @@ class TafelTest : public QObject {
         QTRY_VERIFY(!watch);
     }
 
+    // The E window is typed to 0.1 mV and anywhere in a float's range; the
+    // fitting range follows the typed value to that precision.
+    void eWindowTakesFourDecimalsAndFullRange() {
+        main_->openDataSet(polarisationSet(activation(), 0.0));
+        main_->Tafel_plot();
+        TafelWindow* w = openWindow();
+        QVERIFY(w);
+        auto* emin = find<QDoubleSpinBox>(*w, "EMIN_VAL");
+        auto* emax = find<QDoubleSpinBox>(*w, "EMAX_VAL");
+        struct Case {
+            QDoubleSpinBox* field;
+            const char* typed;
+            double expected;
+        };
+        const Case cases[] = {
+            {emax, "250.1234", 250.1234},  // beyond the old +-100 limit
+            {emin, "-0.4567", -0.4567},    // the fourth decimal counts
+            {emin, "-1500.5", -1500.5},   {emax, "1000000", 1.0e6}, {emin, "-0.5432", -0.5432},
+        };
+        for (const Case& c : cases) {
+            c.field->selectAll();
+            QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+            QTest::keyClick(c.field, Qt::Key_Return);
+            QVERIFY2(std::fabs(c.field->value() - c.expected) < 1e-9, c.typed);
+        }
+        // Rows from the first E >= -0.5432: a 0.1 mV step decides which row
+        // starts the range (points lie 2.5 mV apart from -0.7).
+        const auto& E = w->range().E;
+        QVERIFY(!E.empty());
+        QVERIFY(E.front() >= -0.5432 - 1e-6);
+        QVERIFY(E.front() < -0.5432 + 0.0026);
+    }
+
+    // Switching the analysis type shows or hides the result rows without
+    // moving anything below them.
+    void analysisTypeKeepsTheFittingRangeInPlace() {
+        main_->openDataSet(polarisationSet(activation(), 0.0));
+        main_->Tafel_plot();
+        TafelWindow* w = openWindow();
+        QVERIFY(w && w->isVisible());
+        auto* type = find<QComboBox>(*w, "ANALYSIS_TYPE");
+        const auto place = [w](const char* name) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            return find<QWidget>(*w, name)->mapTo(w, QPoint(0, 0));
+        };
+        const QPoint emin = place("EMIN_VAL"), cycle = place("CYCLE");
+        for (int i : {1, 0, 2, 1, 0}) {
+            type->setCurrentIndex(i);
+            QCOMPARE(place("EMIN_VAL"), emin);
+            QCOMPARE(place("CYCLE"), cycle);
+        }
+        QVERIFY(find<QLineEdit>(*w, "JC_VAL")->isVisibleTo(w) == false);
+    }
+
   private:
     TafelWindow* openWindow() const {
         for (TafelWindow* w : main_->findChildren<TafelWindow*>())

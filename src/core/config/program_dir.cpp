@@ -42,11 +42,22 @@ Message outsideWarning(std::string_view stored, std::string_view modelName) {
                                   "\" leads outside the folder Models; the file is left alone."};
 }
 
+// A folder of installed programs: the program's files never go there, even
+// for a user (root) who could write them.
+bool systemProgramFolder(const std::string& dir) {
+    const std::string d = fs::path(dir).lexically_normal().string();
+    const auto under = [&d](std::string_view root) {
+        return d.size() >= root.size() && d.compare(0, root.size(), root) == 0 &&
+               (d.size() == root.size() || d[root.size()] == '/');
+    };
+    return under("/usr") || under("/bin") || under("/sbin") || under("/opt");
+}
+
 }  // namespace
 
 std::string resolveProgramDir(const std::string& executableDir, const std::string& userDataDir) {
     if (const char* home = std::getenv("QUELLON_HOME"); home && *home) return home;
-    if (canCreateFileIn(executableDir)) return executableDir;
+    if (!systemProgramFolder(executableDir) && canCreateFileIn(executableDir)) return executableDir;
     std::error_code ec;
     fs::create_directories(userDataDir, ec);
     return userDataDir;

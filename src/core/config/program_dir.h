@@ -11,7 +11,8 @@
 namespace quellon {
 
 // QUELLON_HOME when it is set and not empty; else `executableDir` when a file
-// can be created in it; else `userDataDir` (created when missing).
+// can be created in it and it is not a folder of installed programs (under
+// /usr, /bin, /sbin or /opt); else `userDataDir` (created when missing).
 std::string resolveProgramDir(const std::string& executableDir, const std::string& userDataDir);
 
 // "<programDir>/Models".

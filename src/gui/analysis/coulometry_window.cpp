@@ -15,10 +15,11 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
-#include "gui/widgets/number_field.h"
 #include "gui/widgets/controls.h"
+#include "gui/widgets/number_field.h"
 #include "gui/widgets/plot_view.h"
 
 namespace quellon::gui {
@@ -477,13 +478,11 @@ void CoulometryWindow::Coulometry_save() {
         if (std::optional<Message> failed = writeCoulometryReport(toPath(target), report())) prompts_.message(*failed);
         return;
     }
-    // The whole window at 970 x 520 pixels, taken before the dialog covers it.
-    const QImage picture =
-        grab().toImage().scaled(970, 520, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QString target = prompts_.saveFile({"Save report as picture", "*.jpg", "*.jpg"}, start);
+    // The whole window; a JPEG picture at 970 x 520 pixels.
+    const QString target =
+        prompts_.savePictureFile({"Save report as picture", "*.jpg", "*.jpg"}, start);
     if (target.isEmpty()) return;
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "JPG", 100) || !file.commit())
+    if (!writeWidgetPicture(*this, target, {100, false, QSize(970, 520)}))
         prompts_.message(QStringLiteral("Error."),
                          QStringLiteral("The picture could not be written to \"%1\".").arg(target));
 }

@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 #include "gui/analysis/tafel_report.h"
 #include "gui/services/prompts.h"
@@ -57,10 +58,14 @@ QLabel* text(const char* name, const QString& label) {
 QDoubleSpinBox* eValue(const char* name) {
     auto* box = new QDoubleSpinBox;
     box->setObjectName(QString::fromLatin1(name));
-    box->setRange(-100.0, 100.0);
-    box->setDecimals(3);
-    box->setSingleStep(0.01);
+    // Any potential a float holds, to 0.1 mV: near Ekor 1 mV is too coarse.
+    box->setDecimals(4);
+    box->setRange(-std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    box->setSingleStep(0.001);
     box->setKeyboardTracking(false);  // a typed value counts when it is committed
+    // The width of a potential, not of the largest float.
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-00000.00000")) + 30);
+    box->setMaximumWidth(box->minimumWidth() * 2);
     return box;
 }
 
@@ -267,6 +272,13 @@ TafelWindow::TafelWindow(TafelData data, Prompts& prompts, double pacing, QWidge
         grid->addWidget(row.field, r, 1);
         grid->addWidget(unit, r, 2);
         std::vector<QWidget*> widgets{row.label, row.field, unit};
+        // A row that is hidden keeps its place: switching the analysis type
+        // must not move the fitting range below.
+        for (QWidget* w : widgets) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            w->setSizePolicy(policy);
+        }
         if (row.field == jc_) jcRow_ = widgets;
         if (row.field == jlc_) jlcRow_ = widgets;
         allRows_.insert(allRows_.end(), widgets.begin(), widgets.end());

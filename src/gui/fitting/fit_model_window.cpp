@@ -20,6 +20,7 @@
 #include "core/fitting/fit_spectrum.h"
 #include "gui/fitting/circuit_schematic.h"
 #include "gui/fitting/fitting_window.h"
+#include "gui/fitting/model_pictures.h"
 #include "gui/fitting/new_model_dialog.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
@@ -27,7 +28,7 @@
 namespace quellon::gui {
 
 namespace {
-constexpr int kDefaultModels = 16;
+constexpr int kDefaultModels = kDefaultModelCount;
 const QString kNoSpectrum = QStringLiteral("This file doasn't have valid spectrum.");
 const QString kStopped = QStringLiteral("Analysing file stopped.");
 }  // namespace
@@ -139,15 +140,7 @@ LogSink& FitModelWindow::logSink() { return *sink_; }
 void FitModelWindow::clearLog() { log_->clear(); }
 
 void FitModelWindow::provideDefaultPictures() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const int count = std::min<int>(kDefaultModels, static_cast<int>(list_.models.size()));
-    for (int i = 0; i < count; ++i) {
-        const FitModel& m = list_.models[static_cast<std::size_t>(i)];
-        if (m.picture.empty() || fs::exists(m.picture, ec)) continue;
-        fs::create_directories(modelsFolder(programDir_), ec);
-        saveCircuitPicture(m.formula, fromPath(m.picture));
-    }
+    provideModelPictures(programDir_, list_, kDefaultModels);
 }
 
 void FitModelWindow::reloadModels(int select) {

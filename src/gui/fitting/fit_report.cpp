@@ -8,6 +8,7 @@
 
 #include "core/reports/report_files.h"
 #include "gui/fitting/fitting_window.h"
+#include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/widgets/plot_view.h"
@@ -146,15 +147,15 @@ FitReport::FitReport(const Content& content, const PlotView& graph, Prompts& pro
 }
 
 void FitReport::Fitting_raport_save() {
-    // The report without its buttons, taken before the dialog covers it.
-    buttons_->hide();
-    const QPixmap picture = grab();
-    buttons_->show();
     const PictureDefault proposed = pictureDefault(toPath(windowTitle()), "_fit");
-    const QString path = prompts_.saveFile({"Select file to write report", "*.jpg", "*.jpg"},
-                                           fromPath(proposed.directory + proposed.name));
+    const QString path = prompts_.savePictureFile({"Select file to write report", "*.jpg", "*.jpg"},
+                                                  fromPath(proposed.directory + proposed.name));
     if (path.isEmpty()) return;
-    if (!picture.save(path, "JPG", 100))
+    // The report without its buttons.
+    buttons_->hide();
+    const bool written = writeWidgetPicture(*this, path, {100, false, {}});
+    buttons_->show();
+    if (!written)
         prompts_.message(QStringLiteral("Error!"),
                          QStringLiteral("The picture cannot be written to ") + path);
 }

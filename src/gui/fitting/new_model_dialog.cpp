@@ -300,16 +300,17 @@ void NewModelDialog::Fitting_new_model_save() {
 void NewModelDialog::Fitting_new_model_cancel() { close(); }
 
 void NewModelDialog::Fitting_new_model_help() {
+    // One line per paragraph: the box wraps them by words at its own width.
     owner_.prompts().message(
         QStringLiteral("Help"),
         QStringLiteral(
-            "A model formula is a row of elements:\n"
-            "  R resistance, C capacitance, L inductance, W Warburg impedance (one parameter);\n"
-            "  P constant-phase element, E, I, T, H diffusion elements (two parameters).\n"
-            "Each letter may be followed by lowercase letters or digits that name it (Rs, P1).\n"
-            "Elements written one after another are in series; branches separated by commas\n"
-            "are in parallel; brackets group. Example: Rs(P1,R1) is Rs in series with P1\n"
-            "parallel to R1.\n"
+            "A model formula is a row of elements.\n\n"
+            "One parameter: R resistance, C capacitance, L inductance, W Warburg impedance.\n"
+            "Two parameters: P constant-phase element; E, I, T and H diffusion elements.\n\n"
+            "Each letter may be followed by lowercase letters or digits that name it (Rs, P1).\n\n"
+            "Elements written one after another are in series; branches separated by commas are "
+            "in parallel; brackets group. Example: Rs(P1,R1) is Rs in series with P1 parallel "
+            "to R1.\n\n"
             "Press Enter in the formula field to check it; then type the starting values."));
 }
 

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 
+#include "gui/services/panel_picture.h"
 #include "gui/services/text_convert.h"
 
 namespace quellon::gui {
@@ -20,7 +22,7 @@ QString toQ(std::string_view s) {
 }
 
 QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::AcceptMode mode,
-                   const QString& start = {}) {
+                   const QString& start = {}, bool picture = false) {
     QFileDialog dialog(parent, toQ(text.title), QDir::currentPath());
     if (!start.isEmpty()) dialog.selectFile(start);
     dialog.setAcceptMode(mode);
@@ -28,10 +30,34 @@ QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::Acc
                                                        : QFileDialog::AnyFile);
     // The program asks its own overwrite questions where it has any.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters({nameFilter(text), QStringLiteral("All files (*)")});
+    QStringList filters{nameFilter(text)};
+    if (picture) filters.append(QString::fromLatin1(kPdfNameFilter));
+    filters.append(QStringLiteral("All files (*)"));
+    dialog.setNameFilters(filters);
     const QString pattern = toQ(text.pattern);
     if (mode == QFileDialog::AcceptSave && pattern.startsWith(QLatin1String("*.")))
         dialog.setDefaultSuffix(pattern.mid(2));
+    if (picture) {
+        // Choosing a filter gives the proposed name that filter's suffix, and
+        // a name typed without a suffix takes it too.
+        QObject::connect(
+            &dialog, &QFileDialog::filterSelected, &dialog, [&dialog, pattern](const QString& f) {
+                const bool pdf = f == QLatin1String(kPdfNameFilter);
+                const QString suffix = pdf ? QStringLiteral("pdf")
+                                       : pattern.startsWith(QLatin1String("*.")) ? pattern.mid(2)
+                                                                                 : QString();
+                if (suffix.isEmpty()) return;
+                dialog.setDefaultSuffix(suffix);
+                auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (!name) return;
+                QString text = name->text();
+                const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+                const QString old = dot < 0 ? QString() : text.mid(dot + 1).toLower();
+                if (old == QLatin1String("pdf") || old == QLatin1String("jpg"))
+                    name->setText(text.left(dot + 1) + suffix);
+            });
+        if (isPdfPath(start)) dialog.selectNameFilter(QString::fromLatin1(kPdfNameFilter));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
@@ -79,20 +105,18 @@ QString QtPrompts::saveFile(const FileDialogText& dialog, const QString& start) 
     return fileDialog(parent_, dialog, QFileDialog::AcceptSave, start);
 }
 
+QString QtPrompts::savePictureFile(const FileDialogText& dialog, const QString& start) {
+    return fileDialog(parent_, dialog, QFileDialog::AcceptSave, start, true);
+}
+
 void QtPrompts::print(QWidget& widget, bool fullPanel) {
     // Screen resolution keeps fonts and lines the size they have on screen;
-    // the picture is then scaled to the page.
+    // the drawing is then scaled to the page. The dialog offers a PDF file
+    // as a printer, which gets vectors, not a bitmap.
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintDialog dialog(&printer, parent_);
     if (dialog.exec() != QDialog::Accepted) return;
-    const QPixmap picture = fullPanel ? widget.grab(QRect(QPoint(0, 0), widget.sizeHint().expandedTo(widget.size())))
-                                      : widget.grab();
-    QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    const QSize size = picture.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(picture.rect());
-    painter.drawPixmap(0, 0, picture);
+    printWidget(printer, widget, fullPanel);
 }
 
 }  // namespace quellon::gui

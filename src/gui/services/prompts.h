@@ -30,9 +30,13 @@ class Prompts {
     // A new or existing file to write, or an empty string when cancelled;
     // the dialog starts at `start` when given.
     virtual QString saveFile(const FileDialogText& dialog, const QString& start = {}) = 0;
+    // A picture file to write: `dialog`'s JPEG filter with a PDF filter
+    // beside it; the suffix of the answer says which (see isPdfPath).
+    virtual QString savePictureFile(const FileDialogText& dialog, const QString& start = {}) = 0;
 
-    // Prints a picture of `widget` scaled to the page, after the platform's
-    // print dialog; its whole area when `fullPanel`, else what is visible.
+    // Prints `widget` scaled to the page, after the platform's print dialog
+    // (which also prints to a PDF file without a printer); its whole area
+    // when `fullPanel`, else what is visible.
     virtual void print(QWidget& widget, bool fullPanel) = 0;
 
     // A core message (Windows-1252 text).
@@ -51,6 +55,7 @@ class QtPrompts : public Prompts {
     int choose(const QString& title, const QString& text, const QStringList& buttons) override;
     QString openFile(const FileDialogText& dialog) override;
     QString saveFile(const FileDialogText& dialog, const QString& start = {}) override;
+    QString savePictureFile(const FileDialogText& dialog, const QString& start = {}) override;
     void print(QWidget& widget, bool fullPanel) override;
     using Prompts::message;
 
@@ -60,5 +65,8 @@ class QtPrompts : public Prompts {
 
 // "(VantorCorr text file) *.txt" with pattern "*.txt" as a Qt name filter.
 QString nameFilter(const FileDialogText& dialog);
+
+// The name filter of PDF pictures offered beside JPEG.
+inline constexpr const char* kPdfNameFilter = "PDF document (*.pdf)";
 
 }  // namespace quellon::gui

@@ -48,6 +48,12 @@ QString ScriptedPrompts::saveFile(const FileDialogText& dialog, const QString& s
     return nextFile(dialog);
 }
 
+QString ScriptedPrompts::savePictureFile(const FileDialogText& dialog, const QString& start) {
+    pictureDialogs.push_back(
+        QString::fromUtf8(dialog.title.data(), static_cast<qsizetype>(dialog.title.size())));
+    return saveFile(dialog, start);
+}
+
 void ScriptedPrompts::print(QWidget& widget, bool fullPanel) {
     printed.push_back(widget.objectName() + (fullPanel ? QStringLiteral(" (full)") : QString()));
 }

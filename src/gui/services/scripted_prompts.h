@@ -32,6 +32,7 @@ class ScriptedPrompts : public Prompts {
     std::vector<Shown> fileDialogs;  // title and Qt name filter
     std::vector<QString> fileDialogStarts;  // where each save dialog started
     std::vector<QString> printed;           // object names of printed widgets
+    std::vector<QString> pictureDialogs;    // titles of save dialogs that offered PDF too
 
     void message(const QString& title, const QString& text) override;
     bool confirm(const QString& title, const QString& text) override;
@@ -39,6 +40,8 @@ class ScriptedPrompts : public Prompts {
     int choose(const QString& title, const QString& text, const QStringList& buttons) override;
     QString openFile(const FileDialogText& dialog) override;
     QString saveFile(const FileDialogText& dialog, const QString& start = {}) override;
+    // Recorded as a save dialog, and in pictureDialogs.
+    QString savePictureFile(const FileDialogText& dialog, const QString& start = {}) override;
     void print(QWidget& widget, bool fullPanel) override;
     using Prompts::message;
 

@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "core/common/text.h"
+#include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/stats/value_columns_model.h"
@@ -585,13 +586,12 @@ void MeanValueWindow::Mean_value_save() {
         if (auto failed = writeMeanValueReport(toPath(target), report(), result_))
             prompts_.message(*failed);
     } else if (choice == 1) {
-        // The picture is what the window shows now, taken before the dialog covers it.
-        const QPixmap picture = grab();
+        // The picture is what the window shows now.
         const QString target =
-            prompts_.saveFile({"Save report as picture", "*.jpg", "*.jpg"},
-                              fromPath(proposedReportPath(path, "_mv_rep.jpg", false)));
+            prompts_.savePictureFile({"Save report as picture", "*.jpg", "*.jpg"},
+                                     fromPath(proposedReportPath(path, "_mv_rep.jpg", false)));
         if (target.isEmpty()) return;
-        picture.save(target, "JPG", 100);
+        writeWidgetPicture(*this, target, {100, false, {}});
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/stats/mean_value_report.h"
+#include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/stats/value_columns_model.h"
@@ -417,12 +418,11 @@ void SummaryReportWindow::SumReport_save() {
         if (auto failed = writeReportLines(toPath(target), summary_.reportLines()))
             prompts_.message(*failed);
     } else if (choice == 1) {
-        const QPixmap picture = grab();
-        const QString target = prompts_.saveFile(
+        const QString target = prompts_.savePictureFile(
             {"Save report as picture", "*.jpg", "*.jpg"},
             fromPath(summary_.proposedPath("_sum_rep.jpg", "summary_report.jpg")));
         if (target.isEmpty()) return;
-        picture.save(target, "JPG", 100);
+        writeWidgetPicture(*this, target, {100, false, {}});
     }
 }
 

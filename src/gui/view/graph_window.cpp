@@ -14,6 +14,7 @@
 #include "core/formats/family_format.h"
 #include "core/quantities/plot_curve.h"
 #include "core/reports/report_files.h"
+#include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/view/graph_settings_dialog.h"
@@ -289,12 +290,7 @@ void GraphWindow::Save_plot() {
         const PictureDefault name = pictureDefault(data->path, "");
         proposed = fromPath(name.directory + name.name);
     }
-    // The picture is taken before the file dialog covers the window.
-    const QPixmap picture = grab();
-    const QString path = prompts_.saveFile(kSaveGraphDialog, proposed);
-    if (path.isEmpty()) return;
-    if (!picture.save(path, "JPG", kPictureQuality))
-        prompts_.message(QStringLiteral("Error."), QStringLiteral("Can't write to file."));
+    saveWidgetPicture(*this, prompts_, kSaveGraphDialog, proposed, {kPictureQuality, false, {}});
 }
 
 void GraphWindow::graph_settings() {

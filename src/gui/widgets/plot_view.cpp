@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPicture>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -1198,5 +1199,18 @@ bool PlotView::saveJpeg(const QString& path, int quality) {
 }
 
 void PlotView::print(Prompts& prompts) { prompts.print(*d->plot, false); }
+
+void PlotView::paintVector(QPainter& painter) {
+    // The graph is recorded as a picture of drawing commands, the way
+    // QCustomPlot writes its own PDF files, then played onto the painter.
+    QPicture commands;
+    {
+        QCPPainter recorder(&commands);
+        recorder.setMode(QCPPainter::pmVectorized);
+        recorder.setMode(QCPPainter::pmNoCaching);
+        d->plot->toPainter(&recorder, d->plot->width(), d->plot->height());
+    }
+    painter.drawPicture(d->plot->geometry().topLeft(), commands);
+}
 
 }  // namespace quellon::gui

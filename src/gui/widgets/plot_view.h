@@ -25,6 +25,8 @@
 #include "core/quantities/graph_settings.h"
 #include "core/quantities/graph_state.h"
 
+class QPainter;
+
 namespace quellon::gui {
 
 class Prompts;
@@ -167,6 +169,10 @@ class PlotView : public QWidget {
     bool saveJpeg(const QString& path, int quality = 100);
     // The graph printed through the platform's print dialog, scaled to the page.
     void print(Prompts& prompts);
+    // The graph as drawing commands (lines, text; no bitmap) onto `painter`,
+    // with the view's top left corner at the painter's origin: what PDF
+    // pictures and printouts are made of.
+    void paintVector(QPainter& painter);
 
   signals:
     // A cursor moved (dragged, clicked to, or stepped with the keys).
