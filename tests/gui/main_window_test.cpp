@@ -553,6 +553,19 @@ class MainWindowTest : public QObject {
         QVERIFY(!head->isVisible());
     }
 
+    void viewHeadShowsStoredFloatsByTheirShortestText() {
+        // The head of this spectrum gives area 0.785, temperature 23.5 and pH 6.8.
+        prompts_->files.push_back(QStringLiteral(QUELLON_TEST_DATA "/vantor99/spectrum.txi"));
+        window_->menuItem("MENU_FILE_OPEN_VANTOR99_IMP")->trigger();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        window_->ViewHeadOfFile();
+        auto* head = window_->findChild<QDialog*>("HEAD");
+        QVERIFY(head);
+        QCOMPARE(find<QLineEdit>(*head, "EXPOSED")->text(), QString("0.785"));
+        QCOMPARE(find<QLineEdit>(*head, "PH")->text(), QString("6.8"));
+        QCOMPARE(find<QLineEdit>(*head, "TEMP")->text(), QString("23.5"));
+    }
+
     void quitAndExitEndTheLoop() {
         QSignalSpy spy(window_.get(), &MainWindow::quitRequested);
         find<QPushButton>(*window_, "QUIT")->click();
