@@ -259,7 +259,7 @@ class MainWindowTest : public QObject {
     void opensVantorCorrFile() {
         const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 1, 2, 2, 5});
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
 
         QCOMPARE(prompts_->fileDialogs,
                  (std::vector<Shown>{
@@ -295,6 +295,67 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->workspace().filesLoaded, 1);
     }
 
+    void familyCommandsOpenAndExportTheirFamily_data() {
+        QTest::addColumn<QString>("openItem");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("openTitle");
+        QTest::addColumn<QString>("exportItem");
+        QTest::addColumn<QString>("exportTitle");
+        QTest::newRow("VantorCorr")
+            << "MENU_FILE_OPEN_VANTORCORR"
+            << "vantorcorr/two_cycles.txt" << FILE_VANTORCORR << "Open VantorCorr file."
+            << "MENU_FILE_EXPORT_VANTORCORR"
+            << "Save VANTORCORR text file.";
+        QTest::newRow("KELMOD") << "MENU_FILE_OPEN_KELMOD"
+                                << "kelmod/spectrum.txt" << FILE_KELMOD << "Open KELMOD file."
+                                << "MENU_FILE_EXPORT_KELMOD"
+                                << "Save KELMOD text file.";
+        QTest::newRow("IMP") << "MENU_FILE_OPEN_VANTOR99_IMP"
+                             << "vantor99/spectrum.txi" << FILE_IMP99 << "Open Vantor99 IMP file."
+                             << "MENU_FILE_EXPORT_VANTOR99_IMP"
+                             << "Save Vantor99 IMP text file.";
+        QTest::newRow("POL") << "MENU_FILE_OPEN_VANTOR99_POL"
+                             << "vantor99/curve.txp" << FILE_POL99 << "Open Vantor99 POL file."
+                             << "MENU_FILE_EXPORT_VANTOR99_POL"
+                             << "Save Vantor99 POL text file.";
+        QTest::newRow("Vantor0961")
+            << "MENU_FILE_OPEN_VANTOR0961"
+            << "vantor0961/cycles.txt" << FILE_VANTOR0961 << "Open Vantor0961 file."
+            << "MENU_FILE_EXPORT_VANTOR0961"
+            << "Save VANTOR0961 text file.";
+        QTest::newRow("DUNMAR") << "MENU_FILE_OPEN_DUNMAR"
+                                << "dunmar/two_repeats.txt" << FILE_DUNMAR << "Open DUNMAR file."
+                                << "MENU_FILE_EXPORT_DUNMAR"
+                                << "Save DUNMAR text file.";
+    }
+
+    void familyCommandsOpenAndExportTheirFamily() {
+        QFETCH(QString, openItem);
+        QFETCH(QString, fixture);
+        QFETCH(int, family);
+        QFETCH(QString, openTitle);
+        QFETCH(QString, exportItem);
+        QFETCH(QString, exportTitle);
+
+        prompts_->files.push_back(QStringLiteral(QUELLON_TEST_DATA "/") + fixture);
+        window_->menuItem(openItem)->trigger();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QCOMPARE(prompts_->fileDialogs.back().title, openTitle);
+        QVERIFY(window_->workspace().currentDataSet());
+        QCOMPARE(window_->workspace().currentDataSet()->family, family);
+
+        // Every export accepts a VantorCorr data set but VantorCorr's own,
+        // which takes KELMOD; the cancelled dialog shows whose command ran.
+        window_->openDataSet(family == FILE_VANTORCORR
+                                 ? kelmodDataSet("/d/k.txt")
+                                 : test::makeDataSet(FILE_VANTORCORR, "/d/v.txt", 12));
+        prompts_->files.push_back(QString());
+        window_->menuItem(exportItem)->trigger();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QCOMPARE(prompts_->fileDialogs.back().title, exportTitle);
+    }
+
     void refusesFilesItCannotOpen_data() {
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QByteArray>("bytes");  // "" = the file that is already open
@@ -304,18 +365,18 @@ class MainWindowTest : public QObject {
         const QByteArray vantorCorr =
             "VantorCorr\r\nindex;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];"
             "Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*cm2];Cycle;\r\n1;0;0;0;0;0;0;0;0;0;0;1\r\n";
-        QTest::newRow("already open") << QByteArray("Open_file_VantorCorr") << QByteArray() << false
-                                      << "This file is already open.";
+        QTest::newRow("already open") << QByteArray("MENU_FILE_OPEN_VANTORCORR") << QByteArray()
+                                      << false << "This file is already open.";
         QTest::newRow("no signature")
-            << QByteArray("Open_file_VantorCorr")
+            << QByteArray("MENU_FILE_OPEN_VANTORCORR")
             << QByteArray("Potentiostat file\r\nindex;time[s];\r\n") << false << "Bad file format.";
         QTest::newRow("file ends in the header")
-            << QByteArray("Open_file_VantorCorr")
+            << QByteArray("MENU_FILE_OPEN_VANTORCORR")
             << QByteArray("VantorCorr\r\nExperiment notes\r\n") << false << "Bad file format.";
         QTest::newRow("VantorCorr file as KELMOD")
-            << QByteArray("Open_file_KELMOD") << vantorCorr << false << "Bad file format.";
+            << QByteArray("MENU_FILE_OPEN_KELMOD") << vantorCorr << false << "Bad file format.";
         QTest::newRow("dialog cancelled")
-            << QByteArray("Open_file_VantorCorr") << vantorCorr << true << QString();
+            << QByteArray("MENU_FILE_OPEN_VANTORCORR") << vantorCorr << true << QString();
     }
 
     void refusesFilesItCannotOpen() {
@@ -326,13 +387,13 @@ class MainWindowTest : public QObject {
 
         const QString open = test::writeVantorCorr(dir_.path(), "open.txt", {1});
         prompts_->files.push_back(open);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages.size(), std::size_t{0});
 
         const QString path =
             bytes.isEmpty() ? open : test::writeBytes(dir_.path(), "other.txt", bytes);
         prompts_->files.push_back(cancel ? QString() : path);
-        QVERIFY(QMetaObject::invokeMethod(window_.get(), command.constData()));
+        window_->menuItem(command)->trigger();
 
         if (message.isEmpty())
             QCOMPARE(prompts_->messages, std::vector<Shown>{});
@@ -380,7 +441,7 @@ class MainWindowTest : public QObject {
     void switchingDataBringsItsTableSeriesAndCommands() {
         const QString run = test::writeVantorCorr(dir_.path(), "run.txt", {7, 7, 8});
         prompts_->files.push_back(run);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         QCOMPARE(window_->openDataSet(test::makeDataSet(FILE_DUNMAR, "/data/dunmar.txt", 25, 4)),
                  1);
         auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
@@ -422,7 +483,7 @@ class MainWindowTest : public QObject {
         for (int i = 3; i < Workspace::kFileSlots; ++i)
             window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/" + std::to_string(i), 12));
         prompts_->files.push_back(test::writeVantorCorr(dir_.path(), "eleventh.txt", {1}));
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages, (std::vector<Shown>{{"Error!", "Too many open files."}}));
         QCOMPARE(list->count(), Workspace::kFileSlots);
 
@@ -465,7 +526,7 @@ class MainWindowTest : public QObject {
     void exportRefusesItsOwnFamily() {
         window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
         prompts_->files.push_back(dir_.filePath("out.txt"));
-        window_->Export_to_VantorCorr();
+        window_->Export_to(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages,
                  (std::vector<Shown>{{"Export data to VantorCorr file",
                                       "Bad data file format. Data not exported."}}));
@@ -478,12 +539,12 @@ class MainWindowTest : public QObject {
         const QString out = dir_.filePath("exported.txt");
 
         prompts_->files.push_back(QString());  // cancelled: nothing happens
-        window_->Export_to_VantorCorr();
+        window_->Export_to(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages, std::vector<Shown>{});
         QVERIFY(!QFile::exists(out));
 
         prompts_->files.push_back(out);
-        window_->Export_to_VantorCorr();
+        window_->Export_to(FILE_VANTORCORR);
         QCOMPARE(prompts_->fileDialogs.back(),
                  (Shown{"Save VANTORCORR text file.", "(VANTORCORR text file) *.txt (*.txt)"}));
         QCOMPARE(prompts_->messages,
@@ -500,7 +561,7 @@ class MainWindowTest : public QObject {
         const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 2});
         const QByteArray original = readAll(path);
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         window_->workspace().currentDataSet()->table.deleteRows(1, 1);
 
         // "run.txt.bak" merely contains the own path: it is another file.
@@ -519,7 +580,7 @@ class MainWindowTest : public QObject {
         const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 2});
         const QByteArray original = readAll(path);
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         window_->workspace().currentDataSet()->table.deleteRows(3, 1);
 
         prompts_->confirms.push_back(false);
@@ -541,7 +602,7 @@ class MainWindowTest : public QObject {
 
     void viewHeadOfFileShowsTheHeadData() {
         prompts_->files.push_back(test::writeVantorCorr(dir_.path(), "run.txt", {1}));
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         find<QPushButton>(*window_, "VIEW_FILE_HEAD")->click();
         auto* head = window_->findChild<QDialog*>("HEAD");
         QVERIFY(head && head->isVisible() && head->isModal());

@@ -124,32 +124,38 @@ void MainWindow::addSeparator(QMenu* menu, const QString& name) {
     menuItems_.insert(name, separator);
 }
 
+void MainWindow::addFamilyItems(QMenu* menu, const QString& prefix, void (MainWindow::*slot)(int)) {
+    QHash<QString, QMenu*> groups;
+    for (const int family : familiesInMenuOrder()) {
+        const FamilyMenuEntry& entry = familyFormat(family).menu;
+        QMenu* target = menu;
+        QString name = prefix;
+        if (!entry.groupName.empty()) {
+            name += fromCp1252(entry.groupName);
+            QMenu*& group = groups[name];
+            if (!group) group = addMenu(menu, name, fromCp1252(entry.groupLabel));
+            target = group;
+            name += QLatin1Char('_');
+        }
+        QAction* action = addItem(target, name + fromCp1252(entry.name), fromCp1252(entry.label));
+        connect(action, &QAction::triggered, this, [this, slot, family] { (this->*slot)(family); });
+    }
+}
+
 void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MENU");
 
     QMenu* file = addMenu(bar, "MENU_FILE", "File");
     QMenu* open = addMenu(file, "MENU_FILE_OPEN", "Open");
-    addItem(open, "MENU_FILE_OPEN_KELMOD", "KELMOD", &MainWindow::Open_file_KELMOD);
-    addItem(open, "MENU_FILE_OPEN_VANTORCORR", "VantorCorr", &MainWindow::Open_file_VantorCorr);
-    addItem(open, "MENU_FILE_OPEN_VANTOR0961", "Vantor 0961", &MainWindow::Open_file_Vantor0961);
-    addItem(open, "MENU_FILE_OPEN_DUNMAR", "DUNMAR", &MainWindow::Open_file_DUNMAR);
-    QMenu* open99 = addMenu(open, "MENU_FILE_OPEN_VANTOR99", "Vantor 99");
-    addItem(open99, "MENU_FILE_OPEN_VANTOR99_IMP", "IMP", &MainWindow::Open_file_imp99);
-    addItem(open99, "MENU_FILE_OPEN_VANTOR99_POL", "POL", &MainWindow::Open_file_pol99);
+    addFamilyItems(open, QStringLiteral("MENU_FILE_OPEN_"), &MainWindow::Open_file);
     addItem(file, "MENU_FILE_SAVE", "Save", &MainWindow::Save_file);
     addItem(file, "MENU_FILE_SAVE_AS", "Save As...", &MainWindow::SaveAs_file);
     addItem(file, "MENU_FILE_CLOSE", "Close", &MainWindow::Close_file);
     addSeparator(file, "MENU_FILE_SEPARATOR");
     buildImportMenu(addMenu(file, "MENU_FILE_IMPORT", "Import"));
     QMenu* exp = addMenu(file, "MENU_FILE_EXPORT", "Export");
-    addItem(exp, "MENU_FILE_EXPORT_KELMOD", "KELMOD", &MainWindow::Export_to_KELMOD);
-    addItem(exp, "MENU_FILE_EXPORT_VANTORCORR", "VantorCorr", &MainWindow::Export_to_VantorCorr);
-    addItem(exp, "MENU_FILE_EXPORT_VANTOR0961", "Vantor 0961", &MainWindow::Export_to_Vantor0961);
-    addItem(exp, "MENU_FILE_EXPORT_DUNMAR", "DUNMAR", &MainWindow::Export_to_DUNMAR);
-    QMenu* exp99 = addMenu(exp, "MENU_FILE_EXPORT_VANTOR99", "Vantor 99");
-    addItem(exp99, "MENU_FILE_EXPORT_VANTOR99_IMP", "IMP", &MainWindow::Export_to_IMP99);
-    addItem(exp99, "MENU_FILE_EXPORT_VANTOR99_POL", "POL", &MainWindow::Export_to_POL99);
+    addFamilyItems(exp, QStringLiteral("MENU_FILE_EXPORT_"), &MainWindow::Export_to);
     addSeparator(file, "MENU_FILE_SEPARATOR_3");
     addItem(file, "MENU_FILE_DATA_TO_FILE", "Data to file", &MainWindow::Export_data_to_file);
     addSeparator(file, "MENU_FILE_SEPARATOR_2");
@@ -369,7 +375,7 @@ void MainWindow::setFamilyCommands(int family) {
 
 // ---------------------------------------------------------------- files
 
-void MainWindow::openFile(int family) {
+void MainWindow::Open_file(int family) {
     const QString path = prompts_.openFile(familyFormat(family).openDialog);
     if (path.isEmpty()) return;
     LoadResult result;
@@ -468,14 +474,7 @@ void MainWindow::Close_file() {
     }
 }
 
-void MainWindow::Open_file_KELMOD() { openFile(FILE_KELMOD); }
-void MainWindow::Open_file_VantorCorr() { openFile(FILE_VANTORCORR); }
-void MainWindow::Open_file_Vantor0961() { openFile(FILE_VANTOR0961); }
-void MainWindow::Open_file_DUNMAR() { openFile(FILE_DUNMAR); }
-void MainWindow::Open_file_imp99() { openFile(FILE_IMP99); }
-void MainWindow::Open_file_pol99() { openFile(FILE_POL99); }
-
-void MainWindow::exportTo(int targetFamily) {
+void MainWindow::Export_to(int targetFamily) {
     const DataSet* data = workspace_.currentDataSet();
     if (!data) return;
     if (std::optional<Message> refusal = exportRefusal(targetFamily, *data)) {
@@ -536,13 +535,6 @@ void MainWindow::ViewHeadOfFile() {
     head_->setAttribute(Qt::WA_DeleteOnClose);
     head_->open();
 }
-
-void MainWindow::Export_to_KELMOD() { exportTo(FILE_KELMOD); }
-void MainWindow::Export_to_VantorCorr() { exportTo(FILE_VANTORCORR); }
-void MainWindow::Export_to_Vantor0961() { exportTo(FILE_VANTOR0961); }
-void MainWindow::Export_to_DUNMAR() { exportTo(FILE_DUNMAR); }
-void MainWindow::Export_to_IMP99() { exportTo(FILE_IMP99); }
-void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // ---------------------------------------------------------------- panel
 

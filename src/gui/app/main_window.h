@@ -95,12 +95,8 @@ class MainWindow : public QMainWindow {
 
   public slots:
     // File
-    void Open_file_KELMOD();
-    void Open_file_VantorCorr();
-    void Open_file_Vantor0961();
-    void Open_file_DUNMAR();
-    void Open_file_imp99();
-    void Open_file_pol99();
+    // Opens a file of the family (File > Open > the family's command).
+    void Open_file(int family);
     void Import_file_Gamry();
     void Import_file_BioLogic();
     void Import_file_ZPlot();
@@ -116,12 +112,8 @@ class MainWindow : public QMainWindow {
     void Save_file();
     void SaveAs_file();
     void Close_file();
-    void Export_to_KELMOD();
-    void Export_to_VantorCorr();
-    void Export_to_Vantor0961();
-    void Export_to_DUNMAR();
-    void Export_to_IMP99();
-    void Export_to_POL99();
+    // Writes the current data set as a file of the family (File > Export).
+    void Export_to(int family);
     void Export_data_to_file();
     void Quit_prog();
     // Edit
@@ -168,7 +160,9 @@ class MainWindow : public QMainWindow {
                      void (MainWindow::*slot)() = nullptr);
     void addSeparator(QMenu* menu, const QString& name);
 
-    void openFile(int family);
+    // One command per family, in the families' menu order, each calling
+    // `slot` with its family; `prefix` starts the commands' names.
+    void addFamilyItems(QMenu* menu, const QString& prefix, void (MainWindow::*slot)(int));
     // File > Import: the submenu, one command per format.
     void buildImportMenu(QMenu* menu);
     void importFrom(std::string_view key);
@@ -178,7 +172,6 @@ class MainWindow : public QMainWindow {
     void keepTafelSlopes(int table, double Ba, double Bc);
     // The entry of the list of open files.
     QString listLabel(const DataSet& data) const;
-    void exportTo(int targetFamily);
     // Writes the current data set, with its file's header, to `target`.
     void saveTo(const std::string& target);
     // A new report viewer (the previous one closed), shown modal.
