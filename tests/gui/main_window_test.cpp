@@ -15,12 +15,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/analysis/tafel_analysis.h"
 #include "core/data/family.h"
+#include "gui/analysis/lpr_window.h"
+#include "gui/analysis/tafel_report.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/main_window.h"
 #include "gui/app/progress_dialog.h"
+#include "gui/reports/report_viewer.h"
 #include "gui/services/scripted_prompts.h"
+#include "gui/widgets/plot_view.h"
 #include "gui_test_data.h"
 
 using namespace quellon;
@@ -34,11 +39,45 @@ T* find(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
+// A label as shown, but with its mnemonic marker removed ("&&" stays).
+QString withoutMnemonic(const QString& label) {
+    QString out;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label.at(i) == '&' && i + 1 < label.size() && label.at(i + 1) != '&') continue;
+        out += label.at(i);
+        if (label.at(i) == '&') out += label.at(++i);
+    }
+    return out;
+}
+
 // "name:label" of every menu and item, depth first, in menu order.
 void describeMenus(const QList<QAction*>& actions, QStringList& out) {
     for (QAction* a : actions) {
-        out << a->objectName() + ":" + a->text();
+        out << a->objectName() + ":" + withoutMnemonic(a->text());
         if (a->menu()) describeMenus(a->menu()->actions(), out);
+    }
+}
+
+// Items of one menu level that lack a mnemonic or share one with a sibling,
+// as "menu > label"; the submenus are checked too.
+void checkMnemonics(const QString& where, const QList<QAction*>& actions, QStringList& faults) {
+    QHash<QChar, QString> used;
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        const QString label = a->text();
+        QList<QChar> marks;
+        for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+            if (label.at(i) != '&') continue;
+            if (label.at(i + 1) != '&') marks << label.at(i + 1).toLower();
+            ++i;
+        }
+        if (marks.size() != 1 || !marks.front().isLetterOrNumber())
+            faults << where + " > " + label + " (no single mnemonic)";
+        else if (used.contains(marks.front()))
+            faults << where + " > " + label + " (same as " + used.value(marks.front()) + ")";
+        else
+            used.insert(marks.front(), label);
+        if (a->menu()) checkMnemonics(where + " > " + label, a->menu()->actions(), faults);
     }
 }
 
@@ -228,6 +267,49 @@ class MainWindowTest : public QObject {
         };
         QCOMPARE(menus, expected);
         QVERIFY(window_->menuItem("MENU_FILE_SEPARATOR_3")->isSeparator());
+    }
+
+    void everyMenuOfEveryWindowHasUniqueMnemonics() {
+        // The main window, and the windows with a menu bar of their own.
+        window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
+        auto* viewer = new ReportViewer("report", *prompts_, window_.get());
+        auto* lpr = new LprWindow(TafelData{}, *prompts_, window_.get());
+        PlotView graph;
+        auto* tafel = new TafelReport(TafelResult{}, TafelRange{}, "run.txt", graph, *prompts_,
+                                      window_.get());
+        const QList<QMenuBar*> bars = window_->findChildren<QMenuBar*>();
+        QCOMPARE(bars.size(), 4);
+        QStringList faults;
+        for (QMenuBar* bar : bars) checkMnemonics(bar->objectName(), bar->actions(), faults);
+        QCOMPARE(faults, QStringList{});
+        QCOMPARE(window_->menuItem("MENU_FILE_EXIT")->text(), QString("E&xit"));
+        QCOMPARE(window_->menuItem("MENU_ANALYSIS_BATTERY_CELL")->text(),
+                 QString("&Battery && cells"));
+        delete tafel;
+        delete lpr;
+        delete viewer;
+    }
+
+    void standardShortcutsReachTheirCommands_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("save") << "MENU_FILE_SAVE" << QKeySequence("Ctrl+S");
+        QTest::newRow("save as") << "MENU_FILE_SAVE_AS" << QKeySequence("Ctrl+Shift+S");
+        QTest::newRow("close") << "MENU_FILE_CLOSE" << QKeySequence("Ctrl+W");
+        QTest::newRow("quit") << "MENU_FILE_EXIT" << QKeySequence("Ctrl+Q");
+        QTest::newRow("help") << "MENU_HELP_HELP" << QKeySequence("F1");
+    }
+
+    void standardShortcutsReachTheirCommands() {
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, key);
+        window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QSignalSpy triggered(window_->menuItem(item), &QAction::triggered);
+        prompts_->files.push_back(QString());  // a dialog that opens is cancelled
+        QTest::keySequence(window_.get(), key);
+        QCOMPARE(triggered.count(), 1);
     }
 
     void startsEmptyWithDataCommandsDimmed() {

@@ -35,6 +35,7 @@
 #include "gui/app/help_dialog.h"
 #include "gui/app/progress_dialog.h"
 #include "gui/reports/report_viewer.h"
+#include "gui/services/menu_keys.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/view/graph_window.h"
@@ -198,6 +199,14 @@ void MainWindow::buildMenu() {
     addItem(help, "MENU_HELP_HELP", "Help", &MainWindow::Open_help);
     addSeparator(help, "MENU_HELP_SEPARATOR_4");
     addItem(help, "MENU_HELP_ABOUT", "About", &MainWindow::Open_About);
+
+    const std::pair<const char*, QKeySequence> shortcuts[] = {
+        {"MENU_FILE_SAVE", kSaveKey},   {"MENU_FILE_SAVE_AS", kSaveAsKey},
+        {"MENU_FILE_CLOSE", kCloseKey}, {"MENU_FILE_EXIT", kQuitKey},
+        {"MENU_HELP_HELP", kHelpKey},
+    };
+    for (const auto& [name, key] : shortcuts) menuItem(QString::fromLatin1(name))->setShortcut(key);
+    addMnemonics(*bar);
 }
 
 void MainWindow::buildPanel() {
