@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -200,6 +201,8 @@ class MainWindowTest : public QObject {
         const QStringList expected{
             "MENU_FILE:File",
             "MENU_FILE_OPEN:Open",
+            "MENU_FILE_OPEN_ANY:Any family...",
+            "MENU_FILE_OPEN_SEPARATOR:",
             "MENU_FILE_OPEN_KELMOD:KELMOD",
             "MENU_FILE_OPEN_VANTORCORR:VantorCorr",
             "MENU_FILE_OPEN_VANTOR0961:Vantor 0961",
@@ -436,6 +439,97 @@ class MainWindowTest : public QObject {
         window_->menuItem(exportItem)->trigger();
         QCOMPARE(prompts_->messages, std::vector<Shown>{});
         QCOMPARE(prompts_->fileDialogs.back().title, exportTitle);
+    }
+
+    void opensFilesOfAnyFamilyByTheirContent() {
+        const QString run = test::writeVantorCorr(dir_.path(), "run1.txt", {1, 2});
+        const QString spectrum = QStringLiteral(QUELLON_TEST_DATA "/vantor99/spectrum.txi");
+        const QString other = test::writeBytes(dir_.path(), "scan.dta", "EXPLAIN\r\nTAG\tCV\r\n");
+        const QString missing = dir_.filePath("gone.txt");
+
+        QCOMPARE(window_->openPaths({run, other, spectrum, missing}), 2);
+        QCOMPARE(listLabels(*find<QListWidget>(*window_, "SWITCH_DATA")),
+                 (QStringList{run, QFileInfo(spectrum).absoluteFilePath()}));
+        QCOMPARE(window_->workspace().dataSet(0)->family, FILE_VANTORCORR);
+        QCOMPARE(window_->workspace().dataSet(1)->family, FILE_IMP99);
+        QCOMPARE(
+            prompts_->messages,
+            (std::vector<Shown>{
+                {"Error!",
+                 "The family of \"scan.dta\" was not recognised: it is none of VantorCorr, "
+                 "KELMOD, Vantor 99 IMP, Vantor 99 POL, Vantor 0961 and DUNMAR. Files of other "
+                 "makers are read with File > Import."},
+                {"Error!", "File does not exist."}}));
+        QCOMPARE(prompts_->questions, std::vector<Shown>{});
+
+        // Ctrl+O: the same through a file dialog; an open file is refused as usual.
+        prompts_->messages.clear();
+        prompts_->files.push_back(run);
+        window_->menuItem("MENU_FILE_OPEN_ANY")->trigger();
+        QCOMPARE(prompts_->fileDialogs.back(), (Shown{"Open data file.",
+                                                      "(Data file of any family) *.txt *.txi *.txp "
+                                                      "(*.txt *.txi *.txp)"}));
+        QCOMPARE(prompts_->messages,
+                 (std::vector<Shown>{{"Error!", "This file is already open."}}));
+        QCOMPARE(window_->menuItem("MENU_FILE_OPEN_ANY")->shortcut(), QKeySequence("Ctrl+O"));
+    }
+
+    void ambiguousFilesAskWhichFamily_data() {
+        QTest::addColumn<int>("choice");  // -1: the box is closed
+        QTest::addColumn<int>("family");  // 0: nothing opened
+        QTest::newRow("IMP") << 0 << FILE_IMP99;
+        QTest::newRow("POL") << 1 << FILE_POL99;
+        QTest::newRow("Cancel") << 2 << 0;
+        QTest::newRow("closed") << -1 << 0;
+    }
+
+    void ambiguousFilesAskWhichFamily() {
+        QFETCH(int, choice);
+        QFETCH(int, family);
+        const QString path = test::writeBytes(
+            dir_.path(), "both.txt",
+            "IMP-SKV / POL-SKV\r\n2024 3 12 *\r\n1 *\r\n0 0 0\r\n0 *\r\nnotes\r\n1 0\r\n"
+            "1 2 3\r\n");
+        prompts_->choices.push_back(choice);
+        QCOMPARE(window_->openPaths({path}), family ? 1 : 0);
+        QCOMPARE(prompts_->questions,
+                 (std::vector<Shown>{{"Open file",
+                                      "\"both.txt\" reads as a file of more than one family. "
+                                      "Which family is it?"}}));
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        const DataSet* data = window_->workspace().currentDataSet();
+        QCOMPARE(data ? data->family : 0, family);
+    }
+
+    void opensFilesDroppedOnTheWindow() {
+        const QString run = test::writeVantorCorr(dir_.path(), "dropped.txt", {1});
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(run)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &drop);
+        QTRY_COMPARE(listLabels(*find<QListWidget>(*window_, "SWITCH_DATA")), QStringList{run});
+
+        // Text or web links are not taken.
+        auto* text = new QMimeData;
+        text->setText(run);
+        QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, text, Qt::LeftButton,
+                                  Qt::NoModifier);
+        textEnter.ignore();
+        QApplication::sendEvent(window_.get(), &textEnter);
+        QVERIFY(!textEnter.isAccepted());
+        auto* web = new QMimeData;
+        web->setUrls({QUrl("https://example.org/run.txt")});
+        QDragEnterEvent webEnter(QPoint(10, 10), Qt::CopyAction, web, Qt::LeftButton,
+                                 Qt::NoModifier);
+        webEnter.ignore();
+        QApplication::sendEvent(window_.get(), &webEnter);
+        QVERIFY(!webEnter.isAccepted());
+        delete mime;
+        delete text;
+        delete web;
     }
 
     void refusesFilesItCannotOpen_data() {

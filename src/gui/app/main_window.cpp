@@ -1,11 +1,13 @@
 #include "gui/app/main_window.h"
 
+#include <algorithm>
 #include <new>
 
 #include <QApplication>
-#include <QStandardPaths>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,12 +17,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/config/program_dir.h"
@@ -28,6 +33,7 @@
 #include "core/formats/exports.h"
 #include "core/formats/family_format.h"
 #include "core/formats/loader.h"
+#include "core/formats/recognise.h"
 #include "core/formats/save.h"
 #include "core/reports/report_files.h"
 #include "gui/app/about_dialog.h"
@@ -84,6 +90,7 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
     Refresh();
     timer_->start();
     resize(1200, 860);
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() {
@@ -149,6 +156,9 @@ void MainWindow::buildMenu() {
 
     QMenu* file = addMenu(bar, "MENU_FILE", "File");
     QMenu* open = addMenu(file, "MENU_FILE_OPEN", "Open");
+    addItem(open, "MENU_FILE_OPEN_ANY", "Any family...", &MainWindow::Open_any_file)
+        ->setShortcut(kOpenKey);
+    addSeparator(open, "MENU_FILE_OPEN_SEPARATOR");
     addFamilyItems(open, QStringLiteral("MENU_FILE_OPEN_"), &MainWindow::Open_file);
     addItem(file, "MENU_FILE_SAVE", "Save", &MainWindow::Save_file);
     addItem(file, "MENU_FILE_SAVE_AS", "Save As...", &MainWindow::SaveAs_file);
@@ -387,6 +397,69 @@ void MainWindow::setFamilyCommands(int family) {
 void MainWindow::Open_file(int family) {
     const QString path = prompts_.openFile(familyFormat(family).openDialog);
     if (path.isEmpty()) return;
+    loadPath(path, family);
+}
+
+void MainWindow::Open_any_file() {
+    const QString path = prompts_.openFile(
+        {"Open data file.", "(Data file of any family) *.txt *.txi *.txp", "*.txt *.txi *.txp"});
+    if (path.isEmpty()) return;
+    openRecognised(path);
+}
+
+int MainWindow::openPaths(const QStringList& paths) {
+    int opened = 0;
+    for (const QString& path : paths)
+        if (openRecognised(QFileInfo(path).absoluteFilePath())) ++opened;
+    return opened;
+}
+
+bool MainWindow::openRecognised(const QString& path) {
+    Recognition recognition;
+    {
+        const WaitCursor wait;
+        recognition = recogniseFile(toPath(path));
+    }
+    if (recognition.message) {
+        prompts_.message(*recognition.message);
+        return false;
+    }
+    int family = recognition.families.front();
+    if (recognition.families.size() > 1) {
+        QStringList buttons;
+        for (const int candidate : recognition.families)
+            buttons << fromCp1252(familyFormat(candidate).displayName);
+        buttons << QStringLiteral("Cancel");
+        const int choice = prompts_.choose(
+            QStringLiteral("Open file"),
+            QStringLiteral("\"%1\" reads as a file of more than one family. Which family is it?")
+                .arg(QFileInfo(path).fileName()),
+            buttons);
+        if (choice < 0 || choice >= static_cast<int>(recognition.families.size())) return false;
+        family = recognition.families[static_cast<std::size_t>(choice)];
+    }
+    return loadPath(path, family);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished, so the file manager is not held up
+    // by the questions that opening may ask.
+    QTimer::singleShot(0, this, [this, paths] { openPaths(paths); });
+}
+
+bool MainWindow::loadPath(const QString& path, int family) {
     LoadResult result;
     {
         ProgressWindowSink progress(this, fromPath(fileNameOf(toPath(path))));
@@ -398,7 +471,9 @@ void MainWindow::Open_file(int family) {
         }
     }
     if (result.message) prompts_.message(*result.message);
-    if (result.status == 1) showOpenedSlot(result.slot);
+    if (result.status != 1) return false;
+    showOpenedSlot(result.slot);
+    return true;
 }
 
 int MainWindow::openDataSet(std::unique_ptr<DataSet> data) {

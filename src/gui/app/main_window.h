@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
@@ -16,6 +17,8 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -64,6 +67,12 @@ class MainWindow : public QMainWindow {
     // -1 when all slots are in use.
     int openDataSet(std::unique_ptr<DataSet> data);
 
+    // Opens files of any family, each recognised from its content (files
+    // given on the command line or dropped on the window): an ambiguous file
+    // asks which family it is, an unreadable or unrecognised one is told.
+    // Returns how many were opened.
+    int openPaths(const QStringList& paths);
+
     // A menu item or submenu by its name ("MENU_FILE_EXPORT_KELMOD"), or null.
     QAction* menuItem(const QString& name) const;
     // The view of a slot's table and its model (to be told of edits), null
@@ -97,6 +106,8 @@ class MainWindow : public QMainWindow {
     // File
     // Opens a file of the family (File > Open > the family's command).
     void Open_file(int family);
+    // Opens a file whose family is recognised from its content.
+    void Open_any_file();
     void Import_file_Gamry();
     void Import_file_BioLogic();
     void Import_file_ZPlot();
@@ -151,6 +162,11 @@ class MainWindow : public QMainWindow {
     void Delete_data_point();
     void Refresh();
 
+  protected:
+    // Files dragged from a file manager are opened as by openPaths.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
   private:
     double listingPacing_ = 1.0;
     void buildMenu();
@@ -160,6 +176,11 @@ class MainWindow : public QMainWindow {
                      void (MainWindow::*slot)() = nullptr);
     void addSeparator(QMenu* menu, const QString& name);
 
+    // Reads the file as the family into the first free slot and shows it;
+    // false when it was refused (and the user told why).
+    bool loadPath(const QString& path, int family);
+    // Opens one file whose family is recognised from its content.
+    bool openRecognised(const QString& path);
     // One command per family, in the families' menu order, each calling
     // `slot` with its family; `prefix` starts the commands' names.
     void addFamilyItems(QMenu* menu, const QString& prefix, void (MainWindow::*slot)(int));
