@@ -1,12 +1,16 @@
 // The quellon desktop program.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QMessageBox>
+#include <QTimer>
 #include <clocale>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "core/common/version.h"
 #include "core/config/config_file.h"
+#include "gui/app/command_line.h"
 #include "gui/app/main_window.h"
 
 int main(int argc, char* argv[]) {
@@ -15,6 +19,11 @@ int main(int argc, char* argv[]) {
     // with printf formats and need the decimal point.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Quellon");
+    QApplication::setApplicationVersion(QString::fromLatin1(
+        quellon::kVersionText.data(), static_cast<qsizetype>(quellon::kVersionText.size())));
+    QCommandLineParser commandLine;
+    quellon::gui::describeCommandLine(commandLine);
+    commandLine.process(app);
 
     std::unique_ptr<quellon::gui::MainWindow> window;
     try {
@@ -36,5 +45,9 @@ int main(int argc, char* argv[]) {
     QObject::connect(window.get(), &quellon::gui::MainWindow::quitRequested, &app,
                      &QApplication::quit);
     window->show();
+    // Files named on the command line open once the window is up.
+    const QStringList files = quellon::gui::dataFiles(commandLine);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window.get(), [&window, files] { window->openPaths(files); });
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 // The main window driven through its controls' names and scripted prompts.
 #include <QAction>
 #include <QComboBox>
+#include <QCommandLineParser>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include "gui/analysis/lpr_window.h"
 #include "gui/analysis/tafel_report.h"
 #include "gui/app/about_dialog.h"
+#include "gui/app/command_line.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/main_window.h"
 #include "gui/app/progress_dialog.h"
@@ -472,6 +474,18 @@ class MainWindowTest : public QObject {
         QCOMPARE(prompts_->messages,
                  (std::vector<Shown>{{"Error!", "This file is already open."}}));
         QCOMPARE(window_->menuItem("MENU_FILE_OPEN_ANY")->shortcut(), QKeySequence("Ctrl+O"));
+    }
+
+    void commandLineNamesFilesToOpen() {
+        QCommandLineParser parser;
+        describeCommandLine(parser);
+        QVERIFY(parser.parse({"quellon", "run1.txt", "/data/spectrum.txi", "--", "-odd.txt"}));
+        QCOMPARE(dataFiles(parser),
+                 (QStringList{QDir::current().absoluteFilePath("run1.txt"), "/data/spectrum.txi",
+                              QDir::current().absoluteFilePath("-odd.txt")}));
+        QVERIFY(parser.parse({"quellon"}));
+        QCOMPARE(dataFiles(parser), QStringList{});
+        QVERIFY(!parser.parse({"quellon", "--no-such-option"}));
     }
 
     void ambiguousFilesAskWhichFamily_data() {
