@@ -12,6 +12,7 @@
 #include "core/config/config_file.h"
 #include "gui/app/command_line.h"
 #include "gui/app/main_window.h"
+#include "gui/app/user_settings.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception&) {
         // The program runs on with the models it has; nothing was written.
     }
+    window->useUserSettings(quellon::gui::UserSettings::defaultPath());
     QObject::connect(window.get(), &quellon::gui::MainWindow::quitRequested, &app,
                      &QApplication::quit);
     window->show();

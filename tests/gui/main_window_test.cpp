@@ -212,6 +212,7 @@ class MainWindowTest : public QObject {
             "MENU_FILE_OPEN_VANTOR99:Vantor 99",
             "MENU_FILE_OPEN_VANTOR99_IMP:IMP",
             "MENU_FILE_OPEN_VANTOR99_POL:POL",
+            "MENU_FILE_OPEN_RECENT:Open recent",
             "MENU_FILE_SAVE:Save",
             "MENU_FILE_SAVE_AS:Save As...",
             "MENU_FILE_CLOSE:Close",
@@ -275,8 +276,10 @@ class MainWindowTest : public QObject {
     }
 
     void everyMenuOfEveryWindowHasUniqueMnemonics() {
-        // The main window, and the windows with a menu bar of their own.
-        window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
+        // The main window (with recent files listed), and the windows with a
+        // menu bar of their own.
+        for (const char* name : {"a.txt", "b.txt"})
+            QCOMPARE(window_->openPaths({test::writeVantorCorr(dir_.path(), name, {1})}), 1);
         auto* viewer = new ReportViewer("report", *prompts_, window_.get());
         auto* lpr = new LprWindow(TafelData{}, *prompts_, window_.get());
         PlotView graph;
@@ -474,6 +477,76 @@ class MainWindowTest : public QObject {
         QCOMPARE(prompts_->messages,
                  (std::vector<Shown>{{"Error!", "This file is already open."}}));
         QCOMPARE(window_->menuItem("MENU_FILE_OPEN_ANY")->shortcut(), QKeySequence("Ctrl+O"));
+    }
+
+    void recentFilesAreKeptNewestFirstBetweenRuns() {
+        const QString settings = dir_.filePath("user/quellon.ini");
+        window_->useUserSettings(settings);
+        QVERIFY(!window_->menuItem("MENU_FILE_OPEN_RECENT")->isEnabled());
+        const QString run = test::writeVantorCorr(dir_.path(), "run&1.txt", {1});
+        const QString spectrum = QStringLiteral(QUELLON_TEST_DATA "/vantor99/spectrum.txi");
+        QCOMPARE(window_->openPaths({run}), 1);
+        prompts_->files.push_back(spectrum);
+        window_->Open_file(FILE_IMP99);
+        QStringList menus;
+        describeMenus(window_->menuItem("MENU_FILE_OPEN_RECENT")->menu()->actions(), menus);
+        QCOMPARE(menus, (QStringList{"MENU_FILE_OPEN_RECENT_1:1 " + spectrum,
+                                     "MENU_FILE_OPEN_RECENT_2:2 " + QString(run).replace("&", "&&"),
+                                     "MENU_FILE_OPEN_RECENT_SEPARATOR:",
+                                     "MENU_FILE_OPEN_RECENT_CLEAR:Clear list"}));
+
+        // The next run finds the list, and reopens each file as its family.
+        window_.reset();
+        QVERIFY(QFile::exists(settings));
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+        window_->useUserSettings(settings);
+        QVERIFY(window_->menuItem("MENU_FILE_OPEN_RECENT")->isEnabled());
+        window_->menuItem("MENU_FILE_OPEN_RECENT_1")->trigger();
+        QCOMPARE(window_->workspace().currentDataSet()->family, FILE_IMP99);
+
+        // A file that is gone is told and leaves the list.
+        QVERIFY(QFile::remove(run));
+        window_->menuItem("MENU_FILE_OPEN_RECENT_2")->trigger();
+        QCOMPARE(prompts_->messages,
+                 (std::vector<Shown>{{"Error!", "\"" + run +
+                                                    "\" no longer exists. It was removed from "
+                                                    "the recent files."}}));
+        QCOMPARE(window_->recentFiles().entries().size(), std::size_t{1});
+        QVERIFY(!window_->menuItem("MENU_FILE_OPEN_RECENT_2"));
+
+        window_->menuItem("MENU_FILE_OPEN_RECENT_CLEAR")->trigger();
+        QVERIFY(!window_->menuItem("MENU_FILE_OPEN_RECENT")->isEnabled());
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+        window_->useUserSettings(settings);
+        QCOMPARE(window_->recentFiles().entries().size(), std::size_t{0});
+    }
+
+    void windowSizesAndPlacesAreKeptBetweenRuns() {
+        const QString settings = dir_.filePath("user/quellon.ini");
+        window_->useUserSettings(settings);
+        window_->show();
+        window_->resize(900, 700);
+        auto* tafel = new QDialog(window_.get());
+        tafel->setObjectName("TAFEL");
+        tafel->show();
+        tafel->resize(420, 380);
+        tafel->close();
+        window_->resize(900, 700);  // quitting destroys the window while it is shown
+
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+        window_->useUserSettings(settings);
+        window_->show();
+        QCOMPARE(window_->size(), QSize(900, 700));
+        auto* again = new QDialog(window_.get());
+        again->setObjectName("TAFEL");
+        again->resize(200, 200);
+        again->show();
+        QCOMPARE(again->size(), QSize(420, 380));
+        // A window without a name is left as it is made.
+        auto* unnamed = new QDialog(window_.get());
+        unnamed->resize(200, 200);
+        unnamed->show();
+        QCOMPARE(unnamed->size(), QSize(200, 200));
     }
 
     void commandLineNamesFilesToOpen() {

@@ -40,6 +40,7 @@
 #include "gui/app/head_dialog.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/progress_dialog.h"
+#include "gui/app/user_settings.h"
 #include "gui/reports/report_viewer.h"
 #include "gui/services/menu_keys.h"
 #include "gui/services/prompts.h"
@@ -94,6 +95,13 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // Windows still shown keep their places; then nothing watches any more.
+    if (places_) {
+        if (isVisible()) places_->keep(*this);
+        for (QWidget* child : findChildren<QWidget*>())
+            if (child->isWindow() && child->isVisible()) places_->keep(*child);
+        delete places_;
+    }
     // The graph window and the views read the workspace: remove them while it
     // still exists.
     delete graph_;
@@ -160,6 +168,7 @@ void MainWindow::buildMenu() {
         ->setShortcut(kOpenKey);
     addSeparator(open, "MENU_FILE_OPEN_SEPARATOR");
     addFamilyItems(open, QStringLiteral("MENU_FILE_OPEN_"), &MainWindow::Open_file);
+    recentMenu_ = addMenu(file, "MENU_FILE_OPEN_RECENT", "Open recent");
     addItem(file, "MENU_FILE_SAVE", "Save", &MainWindow::Save_file);
     addItem(file, "MENU_FILE_SAVE_AS", "Save As...", &MainWindow::SaveAs_file);
     addItem(file, "MENU_FILE_CLOSE", "Close", &MainWindow::Close_file);
@@ -217,6 +226,59 @@ void MainWindow::buildMenu() {
     };
     for (const auto& [name, key] : shortcuts) menuItem(QString::fromLatin1(name))->setShortcut(key);
     addMnemonics(*bar);
+    recentChanged();
+}
+
+void MainWindow::useUserSettings(const QString& path) {
+    delete places_;
+    settings_ = std::make_unique<UserSettings>(path);
+    places_ = new WindowPlaces(*settings_, this);
+    qApp->installEventFilter(places_);
+    recent_ = settings_->recentFiles();
+    recentChanged();
+}
+
+void MainWindow::recentChanged() {
+    if (settings_) settings_->setRecentFiles(recent_);
+    for (QAction* a : recentMenu_->actions()) {
+        menuItems_.remove(a->objectName());
+        delete a;
+    }
+    const std::vector<RecentFile>& entries = recent_.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int entry = static_cast<int>(i);
+        // "&1 /data/run1.txt" ... "1&0 ...": the digit is the mnemonic.
+        const QString number =
+            entry < 9 ? QStringLiteral("&%1").arg(entry + 1) : QStringLiteral("1&0");
+        QAction* action =
+            addItem(recentMenu_, QStringLiteral("MENU_FILE_OPEN_RECENT_%1").arg(entry + 1),
+                    number + QLatin1Char(' ') +
+                        fromPath(entries[i].path).replace(QLatin1Char('&'), QLatin1String("&&")));
+        connect(action, &QAction::triggered, this, [this, entry] { Open_recent_file(entry); });
+    }
+    if (!entries.empty()) {
+        addSeparator(recentMenu_, "MENU_FILE_OPEN_RECENT_SEPARATOR");
+        addItem(recentMenu_, "MENU_FILE_OPEN_RECENT_CLEAR", "&Clear list",
+                &MainWindow::Clear_recent_files);
+    }
+    recentMenu_->menuAction()->setEnabled(!entries.empty());
+}
+
+void MainWindow::Open_recent_file(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(recent_.entries().size())) return;
+    const RecentFile file = recent_.entries()[static_cast<std::size_t>(entry)];
+    if (!QFileInfo::exists(fromPath(file.path))) {
+        prompts_.message(recentFileMissing(file.path));
+        recent_.remove(file.path);
+        recentChanged();
+        return;
+    }
+    loadPath(fromPath(file.path), file.family);
+}
+
+void MainWindow::Clear_recent_files() {
+    recent_.clear();
+    recentChanged();
 }
 
 void MainWindow::buildPanel() {
@@ -473,6 +535,8 @@ bool MainWindow::loadPath(const QString& path, int family) {
     if (result.message) prompts_.message(*result.message);
     if (result.status != 1) return false;
     showOpenedSlot(result.slot);
+    recent_.add(toPath(path), family);
+    recentChanged();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/config/recent_files.h"
 #include "core/data/workspace.h"
 #include "core/quantities/graph_state.h"
 
@@ -43,6 +44,8 @@ class HelpDialog;
 class ImportDelimitedDialog;
 class Prompts;
 class QtPrompts;
+class UserSettings;
+class WindowPlaces;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -72,6 +75,11 @@ class MainWindow : public QMainWindow {
     // asks which family it is, an unreadable or unrecognised one is told.
     // Returns how many were opened.
     int openPaths(const QStringList& paths);
+
+    // Keeps the recent files and the windows' sizes and places in the user's
+    // settings file from now on (read at once). Without it they last for the run.
+    void useUserSettings(const QString& path);
+    const RecentFiles& recentFiles() const { return recent_; }
 
     // A menu item or submenu by its name ("MENU_FILE_EXPORT_KELMOD"), or null.
     QAction* menuItem(const QString& name) const;
@@ -108,6 +116,9 @@ class MainWindow : public QMainWindow {
     void Open_file(int family);
     // Opens a file whose family is recognised from its content.
     void Open_any_file();
+    // Opens the file of File > Open recent's entry (from 0, newest first).
+    void Open_recent_file(int entry);
+    void Clear_recent_files();
     void Import_file_Gamry();
     void Import_file_BioLogic();
     void Import_file_ZPlot();
@@ -181,6 +192,8 @@ class MainWindow : public QMainWindow {
     bool loadPath(const QString& path, int family);
     // Opens one file whose family is recognised from its content.
     bool openRecognised(const QString& path);
+    // File > Open recent follows the list; the list goes to the settings.
+    void recentChanged();
     // One command per family, in the families' menu order, each calling
     // `slot` with its family; `prefix` starts the commands' names.
     void addFamilyItems(QMenu* menu, const QString& prefix, void (MainWindow::*slot)(int));
@@ -226,6 +239,10 @@ class MainWindow : public QMainWindow {
     void setFamilyCommands(int family);
     void setCommandEnabled(const char* name, bool enabled);
 
+    std::unique_ptr<UserSettings> settings_;
+    QPointer<WindowPlaces> places_;
+    RecentFiles recent_;
+    QMenu* recentMenu_ = nullptr;
     Workspace workspace_;
     std::string programDir_;
     GraphState graphState_;
