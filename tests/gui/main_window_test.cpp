@@ -2,11 +2,13 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +29,7 @@
 #include "gui/app/main_window.h"
 #include "gui/app/progress_dialog.h"
 #include "gui/reports/report_viewer.h"
+#include "gui/services/prompts.h"
 #include "gui/services/scripted_prompts.h"
 #include "gui/widgets/plot_view.h"
 #include "gui_test_data.h"
@@ -547,6 +550,41 @@ class MainWindowTest : public QObject {
         unnamed->resize(200, 200);
         unnamed->show();
         QCOMPARE(unnamed->size(), QSize(200, 200));
+    }
+
+    void saveDialogsAskBeforeReplacingAFile() {
+        // The real dialogs: choosing an existing file asks first, and "No"
+        // leaves the dialog open; a new file is taken without a question.
+        const QString existing = test::writeBytes(dir_.path(), "exists.txt", "keep me");
+        const QString fresh = dir_.filePath("new.txt");
+        QtPrompts real;
+        QString asked;
+        bool stillOpen = false;
+        auto answer = [&](const QString& pick) {
+            QTimer::singleShot(0, [&, pick] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->selectFile(pick);
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return;
+                    asked = box->text();
+                    box->button(QMessageBox::No)->click();
+                });
+                static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+                stillOpen = dialog->isVisible();
+                if (stillOpen) dialog->reject();
+            });
+        };
+        answer(existing);
+        QCOMPARE(real.saveFile({"Save report as text", "*.txt", "*.txt"}), QString());
+        QVERIFY2(asked.contains("already exists"), qPrintable(asked));
+        QVERIFY(stillOpen);
+
+        asked.clear();
+        answer(fresh);
+        QCOMPARE(real.saveFile({"Save report as text", "*.txt", "*.txt"}), fresh);
+        QCOMPARE(asked, QString());
     }
 
     void commandLineNamesFilesToOpen() {

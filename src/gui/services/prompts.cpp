@@ -26,8 +26,8 @@ QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::Acc
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    // The program asks its own overwrite questions where it has any.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Choosing an existing file to write asks before it is replaced (the
+    // dialog's own question).
     dialog.setNameFilters({nameFilter(text), QStringLiteral("All files (*)")});
     const QString pattern = toQ(text.pattern);
     if (mode == QFileDialog::AcceptSave && pattern.startsWith(QLatin1String("*.")))
