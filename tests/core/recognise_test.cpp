@@ -112,3 +112,26 @@ TEST(Recognise, FilesThatCannotBeRecognisedSaySo) {
     EXPECT_EQ(ok.families, std::vector<int>{FILE_VANTORCORR});
     EXPECT_FALSE(ok.message);
 }
+
+TEST(Recognise, ReadingTheStartOnlyGivesWhatTheWholeFileGives) {
+    // However short the start that is read, a head cut by it is read whole:
+    // cut inside the first line, inside a head line, after the head.
+    const std::size_t starts[] = {0, 1, 20, 90, 300, 1 << 20};
+    test::TempDir dir;
+    std::vector<std::string> paths{
+        dir.write("long_kelmod_head.txt", std::string(400, 'x') + "\r\n" + kKelmod),
+        dir.write("both.txt", "IMP-SKV / POL-SKV\r\n" + kVantor99Head), dir.write("empty.txt", "")};
+    for (const char* folder :
+         {"vantorcorr", "kelmod", "vantor99", "vantor0961", "dunmar", "import"})
+        for (const auto& entry : fs::directory_iterator(test::fixture(folder)))
+            if (entry.path().extension() != ".md") paths.push_back(entry.path().string());
+    for (const std::string& path : paths) {
+        const std::vector<int> whole = candidateFamilies(test::readBytes(path));
+        for (std::size_t start : starts) {
+            const Recognition r = recogniseFile(path, start);
+            EXPECT_EQ(r.families, whole) << path << " start " << start;
+            EXPECT_EQ(r.message.has_value(), whole.empty()) << path << " start " << start;
+        }
+    }
+    EXPECT_EQ(recogniseFile(paths[0], 90).families, std::vector<int>{FILE_KELMOD});
+}

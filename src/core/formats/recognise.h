@@ -2,6 +2,7 @@
 // tests the loader makes: the first line's signature and the family's head.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ struct Recognition {
 };
 
 // Reads the file (regular files only) and names its candidate families.
+// Only its first `startBytes` are read when every family's head is decided
+// within them (1 MiB unless given); otherwise the whole file.
 Recognition recogniseFile(const std::string& path);
+Recognition recogniseFile(const std::string& path, std::size_t startBytes);
 
 }  // namespace quellon
