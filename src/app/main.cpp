@@ -1,7 +1,6 @@
 // The quellon desktop program.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QMessageBox>
 #include <QTimer>
 #include <clocale>
@@ -9,50 +8,12 @@
 #include <new>
 #include <string>
 
+#include "core/common/version.h"
 #include "core/config/config_file.h"
-#include "core/data/family.h"
-#include "core/formats/family_format.h"
-#include "core/formats/loader.h"
+#include "gui/app/command_line.h"
 #include "gui/app/main_window.h"
+#include "gui/app/user_settings.h"
 #include "gui/fitting/model_pictures.h"
-
-namespace {
-
-QString fromCp1252Text(const std::string& s) {
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-// Opens a file named on the command line. The family is the first whose
-// signature the file's first line carries; KELMOD, whose only mark is that it
-// is not a VantorCorr file, is tried last.
-void openGivenFile(quellon::gui::MainWindow& window, const QString& path) {
-    const std::string file = QFile::encodeName(path).toStdString();
-    const int order[] = {quellon::FILE_VANTORCORR, quellon::FILE_IMP99,  quellon::FILE_POL99,
-                         quellon::FILE_VANTOR0961, quellon::FILE_DUNMAR, quellon::FILE_KELMOD};
-    std::optional<quellon::Message> refusal;
-    for (int family : order) {
-        quellon::ReadResult read;
-        try {
-            read = quellon::readDataFile(file, family);
-        } catch (const std::bad_alloc&) {
-            refusal = quellon::Message{"Error!", "Not enough memory to read the file."};
-            break;
-        }
-        if (read.data) {
-            if (window.openDataSet(std::move(read.data)) < 0)
-                refusal = quellon::Message{"Error!", "Too many open files."};
-            else
-                refusal.reset();
-            break;
-        }
-        refusal = read.message;
-    }
-    if (refusal)
-        QMessageBox::warning(&window, fromCp1252Text(refusal->title),
-                             path + QStringLiteral(":\n") + fromCp1252Text(refusal->text));
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -61,18 +22,16 @@ int main(int argc, char* argv[]) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Quellon");
     QApplication::setDesktopFileName("quellon");
-
-    QCommandLineParser options;
-    options.setApplicationDescription(QStringLiteral("Corrosion and electrochemistry data files."));
-    options.addHelpOption();
-    options.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Data files to open."),
-                                  QStringLiteral("[files...]"));
+    QApplication::setApplicationVersion(QString::fromLatin1(
+        quellon::kVersionText.data(), static_cast<qsizetype>(quellon::kVersionText.size())));
+    QCommandLineParser commandLine;
+    quellon::gui::describeCommandLine(commandLine);
     // For the start-up test: quit as Exit does, this long after the window shows.
     const QCommandLineOption quitAfter(QStringLiteral("quit-after"),
                                        QStringLiteral("Quit after this many milliseconds."),
                                        QStringLiteral("ms"));
-    options.addOption(quitAfter);
-    options.process(app);
+    commandLine.addOption(quitAfter);
+    commandLine.process(app);
 
     std::unique_ptr<quellon::gui::MainWindow> window;
     try {
@@ -93,13 +52,17 @@ int main(int argc, char* argv[]) {
     } catch (const std::exception&) {
         // The program runs on with the models it has; nothing was written.
     }
+    window->useUserSettings(quellon::gui::UserSettings::defaultPath());
     QObject::connect(window.get(), &quellon::gui::MainWindow::quitRequested, &app,
                      &QApplication::quit);
     window->show();
-    for (const QString& path : options.positionalArguments()) openGivenFile(*window, path);
-    if (options.isSet(quitAfter)) {
+    // Files named on the command line open once the window is up.
+    const QStringList files = quellon::gui::dataFiles(commandLine);
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window.get(), [&window, files] { window->openPaths(files); });
+    if (commandLine.isSet(quitAfter)) {
         bool ok = false;
-        const int ms = options.value(quitAfter).toInt(&ok);
+        const int ms = commandLine.value(quitAfter).toInt(&ok);
         if (ok && ms >= 0)
             QTimer::singleShot(ms, window.get(), &quellon::gui::MainWindow::Quit_prog);
     }

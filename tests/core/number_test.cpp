@@ -125,3 +125,37 @@ TEST(Number, ScanIntsStopsAtFirstMismatch) {
     EXPECT_EQ(scanInts("x12", "%d", h, 2), 0);
     EXPECT_EQ(h[0], -1);
 }
+
+TEST(Number, ShortestTextOfStoredFloats) {
+    // Head data and table cells: a float read from "0.785" shows as "0.785",
+    // not as its double expansion 0.78500000000000003 or 0.7850000262260437.
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {0.785f, "0.785"}, {6.8f, "6.8"},     {23.5f, "23.5"},       {25.0f, "25"},
+        {-0.1f, "-0.1"},   {1e-7f, "1e-07"},  {1.0e10f, "1e+10"},    {0.0f, "0"},
+        {16777217.0f, "16777216"},  // beyond 2^24 the float is the even neighbour
+        {3.4028235e38f, "3.4028235e+38"}, {HUGE_VALF, "inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortestText(c.value), c.text) << c.text;
+
+    // Over random bit patterns: the text reads back as the same float, and it
+    // is no longer than the shortest "%g" text that does.
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 20000; ++i) {
+        const std::uint32_t b = bits(rng);
+        float f;
+        std::memcpy(&f, &b, sizeof f);
+        if (!std::isfinite(f)) continue;
+        const std::string text = shortestText(f);
+        ASSERT_EQ(std::strtof(text.c_str(), nullptr), f) << text;
+        std::string g;
+        for (int precision = 1; precision <= 9; ++precision) {
+            g = formatC("%.*g", precision, static_cast<double>(f));
+            if (std::strtof(g.c_str(), nullptr) == f) break;
+        }
+        ASSERT_LE(text.size(), g.size()) << text << " vs " << g;
+    }
+}

@@ -60,7 +60,7 @@ class CyclicChargeTest : public QObject {
     // the charge per cycle in green, each plot type titling and scaling Y.
     void opensFromMenuWithPlotTypes() {
         prompts_->files.push_back(kVantor);
-        main_->Open_file_Vantor0961();
+        main_->Open_file(FILE_VANTOR0961);
         QVERIFY(main_->menuItem("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE")->isEnabled());
         main_->menuItem("MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE")->trigger();
         CyclicChargeWindow* w = window();
@@ -132,7 +132,7 @@ class CyclicChargeTest : public QObject {
     // A DUNMAR record: "ALL" and the sequences, each drawn on its own rows.
     void dunmarSequences() {
         prompts_->files.push_back(kDunmar);
-        main_->Open_file_DUNMAR();
+        main_->Open_file(FILE_DUNMAR);
         main_->Cyclic_charge();
         CyclicChargeWindow* w = window();
         QVERIFY(w);

@@ -49,7 +49,7 @@ class LprTest : public QObject {
         MainWindow main(&prompts);
         prompts.files.push_back(
             QStringLiteral(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt"));
-        main.Open_file_VantorCorr();
+        main.Open_file(FILE_VANTORCORR);
         QVERIFY(main.workspace().currentDataSet());
         main.Polarisation_resistance();
         const auto windows = main.findChildren<LprWindow*>();
@@ -97,7 +97,7 @@ class LprTest : public QObject {
         main.setListingPacing(0.0);
         prompts.files.push_back(
             QStringLiteral(QUELLON_TEST_DATA "/vantorcorr/real_polcurvefit_txt.txt"));
-        main.Open_file_VantorCorr();
+        main.Open_file(FILE_VANTORCORR);
         main.Polarisation_resistance();
         LprWindow* lpr = main.findChildren<LprWindow*>().front();
         QVERIFY(!find<QPushButton>(*lpr, "TAFEL_SLOPES")->isEnabled());

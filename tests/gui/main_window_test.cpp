@@ -1,11 +1,15 @@
 // The main window driven through its controls' names and scripted prompts.
 #include <QAction>
 #include <QComboBox>
+#include <QCommandLineParser>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -15,12 +19,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/analysis/tafel_analysis.h"
 #include "core/data/family.h"
+#include "gui/analysis/lpr_window.h"
+#include "gui/analysis/tafel_report.h"
 #include "gui/app/about_dialog.h"
+#include "gui/app/command_line.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/main_window.h"
 #include "gui/app/progress_dialog.h"
+#include "gui/reports/report_viewer.h"
+#include "gui/services/prompts.h"
 #include "gui/services/scripted_prompts.h"
+#include "gui/widgets/plot_view.h"
 #include "gui_test_data.h"
 
 using namespace quellon;
@@ -34,11 +45,45 @@ T* find(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
+// A label as shown, but with its mnemonic marker removed ("&&" stays).
+QString withoutMnemonic(const QString& label) {
+    QString out;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label.at(i) == '&' && i + 1 < label.size() && label.at(i + 1) != '&') continue;
+        out += label.at(i);
+        if (label.at(i) == '&') out += label.at(++i);
+    }
+    return out;
+}
+
 // "name:label" of every menu and item, depth first, in menu order.
 void describeMenus(const QList<QAction*>& actions, QStringList& out) {
     for (QAction* a : actions) {
-        out << a->objectName() + ":" + a->text();
+        out << a->objectName() + ":" + withoutMnemonic(a->text());
         if (a->menu()) describeMenus(a->menu()->actions(), out);
+    }
+}
+
+// Items of one menu level that lack a mnemonic or share one with a sibling,
+// as "menu > label"; the submenus are checked too.
+void checkMnemonics(const QString& where, const QList<QAction*>& actions, QStringList& faults) {
+    QHash<QChar, QString> used;
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        const QString label = a->text();
+        QList<QChar> marks;
+        for (qsizetype i = 0; i + 1 < label.size(); ++i) {
+            if (label.at(i) != '&') continue;
+            if (label.at(i + 1) != '&') marks << label.at(i + 1).toLower();
+            ++i;
+        }
+        if (marks.size() != 1 || !marks.front().isLetterOrNumber())
+            faults << where + " > " + label + " (no single mnemonic)";
+        else if (used.contains(marks.front()))
+            faults << where + " > " + label + " (same as " + used.value(marks.front()) + ")";
+        else
+            used.insert(marks.front(), label);
+        if (a->menu()) checkMnemonics(where + " > " + label, a->menu()->actions(), faults);
     }
 }
 
@@ -161,6 +206,8 @@ class MainWindowTest : public QObject {
         const QStringList expected{
             "MENU_FILE:File",
             "MENU_FILE_OPEN:Open",
+            "MENU_FILE_OPEN_ANY:Any family...",
+            "MENU_FILE_OPEN_SEPARATOR:",
             "MENU_FILE_OPEN_KELMOD:KELMOD",
             "MENU_FILE_OPEN_VANTORCORR:VantorCorr",
             "MENU_FILE_OPEN_VANTOR0961:Vantor 0961",
@@ -168,6 +215,7 @@ class MainWindowTest : public QObject {
             "MENU_FILE_OPEN_VANTOR99:Vantor 99",
             "MENU_FILE_OPEN_VANTOR99_IMP:IMP",
             "MENU_FILE_OPEN_VANTOR99_POL:POL",
+            "MENU_FILE_OPEN_RECENT:Open recent",
             "MENU_FILE_SAVE:Save",
             "MENU_FILE_SAVE_AS:Save As...",
             "MENU_FILE_CLOSE:Close",
@@ -233,6 +281,51 @@ class MainWindowTest : public QObject {
         QVERIFY(window_->menuItem("MENU_FILE_SEPARATOR_3")->isSeparator());
     }
 
+    void everyMenuOfEveryWindowHasUniqueMnemonics() {
+        // The main window (with recent files listed), and the windows with a
+        // menu bar of their own.
+        for (const char* name : {"a.txt", "b.txt"})
+            QCOMPARE(window_->openPaths({test::writeVantorCorr(dir_.path(), name, {1})}), 1);
+        auto* viewer = new ReportViewer("report", *prompts_, window_.get());
+        auto* lpr = new LprWindow(TafelData{}, *prompts_, window_.get());
+        PlotView graph;
+        auto* tafel = new TafelReport(TafelResult{}, TafelRange{}, "run.txt", graph, *prompts_,
+                                      window_.get());
+        const QList<QMenuBar*> bars = window_->findChildren<QMenuBar*>();
+        QCOMPARE(bars.size(), 4);
+        QStringList faults;
+        for (QMenuBar* bar : bars) checkMnemonics(bar->objectName(), bar->actions(), faults);
+        QCOMPARE(faults, QStringList{});
+        QCOMPARE(window_->menuItem("MENU_FILE_EXIT")->text(), QString("E&xit"));
+        QCOMPARE(window_->menuItem("MENU_ANALYSIS_BATTERY_CELL")->text(),
+                 QString("&Battery && cells"));
+        delete tafel;
+        delete lpr;
+        delete viewer;
+    }
+
+    void standardShortcutsReachTheirCommands_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QKeySequence>("key");
+        QTest::newRow("save") << "MENU_FILE_SAVE" << QKeySequence("Ctrl+S");
+        QTest::newRow("save as") << "MENU_FILE_SAVE_AS" << QKeySequence("Ctrl+Shift+S");
+        QTest::newRow("close") << "MENU_FILE_CLOSE" << QKeySequence("Ctrl+W");
+        QTest::newRow("quit") << "MENU_FILE_EXIT" << QKeySequence("Ctrl+Q");
+        QTest::newRow("help") << "MENU_HELP_HELP" << QKeySequence("F1");
+    }
+
+    void standardShortcutsReachTheirCommands() {
+        QFETCH(QString, item);
+        QFETCH(QKeySequence, key);
+        window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        QSignalSpy triggered(window_->menuItem(item), &QAction::triggered);
+        prompts_->files.push_back(QString());  // a dialog that opens is cancelled
+        QTest::keySequence(window_.get(), key);
+        QCOMPARE(triggered.count(), 1);
+    }
+
     void startsEmptyWithDataCommandsDimmed() {
         QCOMPARE(window_->objectName(), QString("PANEL"));
         QCOMPARE(window_->windowTitle(), QString("Quellon"));
@@ -262,7 +355,7 @@ class MainWindowTest : public QObject {
     void opensVantorCorrFile() {
         const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 1, 2, 2, 5});
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
 
         QCOMPARE(prompts_->fileDialogs,
                  (std::vector<Shown>{
@@ -298,6 +391,275 @@ class MainWindowTest : public QObject {
         QCOMPARE(window_->workspace().filesLoaded, 1);
     }
 
+    void familyCommandsOpenAndExportTheirFamily_data() {
+        QTest::addColumn<QString>("openItem");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("openTitle");
+        QTest::addColumn<QString>("exportItem");
+        QTest::addColumn<QString>("exportTitle");
+        QTest::newRow("VantorCorr")
+            << "MENU_FILE_OPEN_VANTORCORR"
+            << "vantorcorr/two_cycles.txt" << FILE_VANTORCORR << "Open VantorCorr file."
+            << "MENU_FILE_EXPORT_VANTORCORR"
+            << "Save VANTORCORR text file.";
+        QTest::newRow("KELMOD") << "MENU_FILE_OPEN_KELMOD"
+                                << "kelmod/spectrum.txt" << FILE_KELMOD << "Open KELMOD file."
+                                << "MENU_FILE_EXPORT_KELMOD"
+                                << "Save KELMOD text file.";
+        QTest::newRow("IMP") << "MENU_FILE_OPEN_VANTOR99_IMP"
+                             << "vantor99/spectrum.txi" << FILE_IMP99 << "Open Vantor99 IMP file."
+                             << "MENU_FILE_EXPORT_VANTOR99_IMP"
+                             << "Save Vantor99 IMP text file.";
+        QTest::newRow("POL") << "MENU_FILE_OPEN_VANTOR99_POL"
+                             << "vantor99/curve.txp" << FILE_POL99 << "Open Vantor99 POL file."
+                             << "MENU_FILE_EXPORT_VANTOR99_POL"
+                             << "Save Vantor99 POL text file.";
+        QTest::newRow("Vantor0961")
+            << "MENU_FILE_OPEN_VANTOR0961"
+            << "vantor0961/cycles.txt" << FILE_VANTOR0961 << "Open Vantor0961 file."
+            << "MENU_FILE_EXPORT_VANTOR0961"
+            << "Save VANTOR0961 text file.";
+        QTest::newRow("DUNMAR") << "MENU_FILE_OPEN_DUNMAR"
+                                << "dunmar/two_repeats.txt" << FILE_DUNMAR << "Open DUNMAR file."
+                                << "MENU_FILE_EXPORT_DUNMAR"
+                                << "Save DUNMAR text file.";
+    }
+
+    void familyCommandsOpenAndExportTheirFamily() {
+        QFETCH(QString, openItem);
+        QFETCH(QString, fixture);
+        QFETCH(int, family);
+        QFETCH(QString, openTitle);
+        QFETCH(QString, exportItem);
+        QFETCH(QString, exportTitle);
+
+        prompts_->files.push_back(QStringLiteral(QUELLON_TEST_DATA "/") + fixture);
+        window_->menuItem(openItem)->trigger();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QCOMPARE(prompts_->fileDialogs.back().title, openTitle);
+        QVERIFY(window_->workspace().currentDataSet());
+        QCOMPARE(window_->workspace().currentDataSet()->family, family);
+
+        // Every export accepts a VantorCorr data set but VantorCorr's own,
+        // which takes KELMOD; the cancelled dialog shows whose command ran.
+        window_->openDataSet(family == FILE_VANTORCORR
+                                 ? kelmodDataSet("/d/k.txt")
+                                 : test::makeDataSet(FILE_VANTORCORR, "/d/v.txt", 12));
+        prompts_->files.push_back(QString());
+        window_->menuItem(exportItem)->trigger();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        QCOMPARE(prompts_->fileDialogs.back().title, exportTitle);
+    }
+
+    void opensFilesOfAnyFamilyByTheirContent() {
+        const QString run = test::writeVantorCorr(dir_.path(), "run1.txt", {1, 2});
+        const QString spectrum = QStringLiteral(QUELLON_TEST_DATA "/vantor99/spectrum.txi");
+        const QString other = test::writeBytes(dir_.path(), "scan.dta", "EXPLAIN\r\nTAG\tCV\r\n");
+        const QString missing = dir_.filePath("gone.txt");
+
+        QCOMPARE(window_->openPaths({run, other, spectrum, missing}), 2);
+        QCOMPARE(listLabels(*find<QListWidget>(*window_, "SWITCH_DATA")),
+                 (QStringList{run, QFileInfo(spectrum).absoluteFilePath()}));
+        QCOMPARE(window_->workspace().dataSet(0)->family, FILE_VANTORCORR);
+        QCOMPARE(window_->workspace().dataSet(1)->family, FILE_IMP99);
+        QCOMPARE(
+            prompts_->messages,
+            (std::vector<Shown>{
+                {"Error!",
+                 "The family of \"scan.dta\" was not recognised: it is none of VantorCorr, "
+                 "KELMOD, Vantor 99 IMP, Vantor 99 POL, Vantor 0961 and DUNMAR. Files of other "
+                 "makers are read with File > Import."},
+                {"Error!", "File does not exist."}}));
+        QCOMPARE(prompts_->questions, std::vector<Shown>{});
+
+        // Ctrl+O: the same through a file dialog; an open file is refused as usual.
+        prompts_->messages.clear();
+        prompts_->files.push_back(run);
+        window_->menuItem("MENU_FILE_OPEN_ANY")->trigger();
+        QCOMPARE(prompts_->fileDialogs.back(), (Shown{"Open data file.",
+                                                      "(Data file of any family) *.txt *.txi *.txp "
+                                                      "(*.txt *.txi *.txp)"}));
+        QCOMPARE(prompts_->messages,
+                 (std::vector<Shown>{{"Error!", "This file is already open."}}));
+        QCOMPARE(window_->menuItem("MENU_FILE_OPEN_ANY")->shortcut(), QKeySequence("Ctrl+O"));
+    }
+
+    void recentFilesAreKeptNewestFirstBetweenRuns() {
+        const QString settings = dir_.filePath("user/quellon.ini");
+        window_->useUserSettings(settings);
+        QVERIFY(!window_->menuItem("MENU_FILE_OPEN_RECENT")->isEnabled());
+        const QString run = test::writeVantorCorr(dir_.path(), "run&1.txt", {1});
+        const QString spectrum = QStringLiteral(QUELLON_TEST_DATA "/vantor99/spectrum.txi");
+        QCOMPARE(window_->openPaths({run}), 1);
+        prompts_->files.push_back(spectrum);
+        window_->Open_file(FILE_IMP99);
+        QStringList menus;
+        describeMenus(window_->menuItem("MENU_FILE_OPEN_RECENT")->menu()->actions(), menus);
+        QCOMPARE(menus, (QStringList{"MENU_FILE_OPEN_RECENT_1:1 " + spectrum,
+                                     "MENU_FILE_OPEN_RECENT_2:2 " + QString(run).replace("&", "&&"),
+                                     "MENU_FILE_OPEN_RECENT_SEPARATOR:",
+                                     "MENU_FILE_OPEN_RECENT_CLEAR:Clear list"}));
+
+        // The next run finds the list, and reopens each file as its family.
+        window_.reset();
+        QVERIFY(QFile::exists(settings));
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+        window_->useUserSettings(settings);
+        QVERIFY(window_->menuItem("MENU_FILE_OPEN_RECENT")->isEnabled());
+        window_->menuItem("MENU_FILE_OPEN_RECENT_1")->trigger();
+        QCOMPARE(window_->workspace().currentDataSet()->family, FILE_IMP99);
+
+        // A file that is gone is told and leaves the list.
+        QVERIFY(QFile::remove(run));
+        window_->menuItem("MENU_FILE_OPEN_RECENT_2")->trigger();
+        QCOMPARE(prompts_->messages,
+                 (std::vector<Shown>{{"Error!", "\"" + run +
+                                                    "\" no longer exists. It was removed from "
+                                                    "the recent files."}}));
+        QCOMPARE(window_->recentFiles().entries().size(), std::size_t{1});
+        QVERIFY(!window_->menuItem("MENU_FILE_OPEN_RECENT_2"));
+
+        window_->menuItem("MENU_FILE_OPEN_RECENT_CLEAR")->trigger();
+        QVERIFY(!window_->menuItem("MENU_FILE_OPEN_RECENT")->isEnabled());
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+        window_->useUserSettings(settings);
+        QCOMPARE(window_->recentFiles().entries().size(), std::size_t{0});
+    }
+
+    void windowSizesAndPlacesAreKeptBetweenRuns() {
+        const QString settings = dir_.filePath("user/quellon.ini");
+        window_->useUserSettings(settings);
+        window_->show();
+        window_->resize(900, 700);
+        auto* tafel = new QDialog(window_.get());
+        tafel->setObjectName("TAFEL");
+        tafel->show();
+        tafel->resize(420, 380);
+        tafel->close();
+        window_->resize(900, 700);  // quitting destroys the window while it is shown
+
+        window_ = std::make_unique<MainWindow>(prompts_.get());
+        window_->useUserSettings(settings);
+        window_->show();
+        QCOMPARE(window_->size(), QSize(900, 700));
+        auto* again = new QDialog(window_.get());
+        again->setObjectName("TAFEL");
+        again->resize(200, 200);
+        again->show();
+        QCOMPARE(again->size(), QSize(420, 380));
+        // A window without a name is left as it is made.
+        auto* unnamed = new QDialog(window_.get());
+        unnamed->resize(200, 200);
+        unnamed->show();
+        QCOMPARE(unnamed->size(), QSize(200, 200));
+    }
+
+    void saveDialogsAskBeforeReplacingAFile() {
+        // The real dialogs: choosing an existing file asks first, and "No"
+        // leaves the dialog open; a new file is taken without a question.
+        const QString existing = test::writeBytes(dir_.path(), "exists.txt", "keep me");
+        const QString fresh = dir_.filePath("new.txt");
+        QtPrompts real;
+        QString asked;
+        bool stillOpen = false;
+        auto answer = [&](const QString& pick) {
+            QTimer::singleShot(0, [&, pick] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialog->selectFile(pick);
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return;
+                    asked = box->text();
+                    box->button(QMessageBox::No)->click();
+                });
+                static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+                stillOpen = dialog->isVisible();
+                if (stillOpen) dialog->reject();
+            });
+        };
+        answer(existing);
+        QCOMPARE(real.saveFile({"Save report as text", "*.txt", "*.txt"}), QString());
+        QVERIFY2(asked.contains("already exists"), qPrintable(asked));
+        QVERIFY(stillOpen);
+
+        asked.clear();
+        answer(fresh);
+        QCOMPARE(real.saveFile({"Save report as text", "*.txt", "*.txt"}), fresh);
+        QCOMPARE(asked, QString());
+    }
+
+    void commandLineNamesFilesToOpen() {
+        QCommandLineParser parser;
+        describeCommandLine(parser);
+        QVERIFY(parser.parse({"quellon", "run1.txt", "/data/spectrum.txi", "--", "-odd.txt"}));
+        QCOMPARE(dataFiles(parser),
+                 (QStringList{QDir::current().absoluteFilePath("run1.txt"), "/data/spectrum.txi",
+                              QDir::current().absoluteFilePath("-odd.txt")}));
+        QVERIFY(parser.parse({"quellon"}));
+        QCOMPARE(dataFiles(parser), QStringList{});
+        QVERIFY(!parser.parse({"quellon", "--no-such-option"}));
+    }
+
+    void ambiguousFilesAskWhichFamily_data() {
+        QTest::addColumn<int>("choice");  // -1: the box is closed
+        QTest::addColumn<int>("family");  // 0: nothing opened
+        QTest::newRow("IMP") << 0 << FILE_IMP99;
+        QTest::newRow("POL") << 1 << FILE_POL99;
+        QTest::newRow("Cancel") << 2 << 0;
+        QTest::newRow("closed") << -1 << 0;
+    }
+
+    void ambiguousFilesAskWhichFamily() {
+        QFETCH(int, choice);
+        QFETCH(int, family);
+        const QString path = test::writeBytes(
+            dir_.path(), "both.txt",
+            "IMP-SKV / POL-SKV\r\n2024 3 12 *\r\n1 *\r\n0 0 0\r\n0 *\r\nnotes\r\n1 0\r\n"
+            "1 2 3\r\n");
+        prompts_->choices.push_back(choice);
+        QCOMPARE(window_->openPaths({path}), family ? 1 : 0);
+        QCOMPARE(prompts_->questions,
+                 (std::vector<Shown>{{"Open file",
+                                      "\"both.txt\" reads as a file of more than one family. "
+                                      "Which family is it?"}}));
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        const DataSet* data = window_->workspace().currentDataSet();
+        QCOMPARE(data ? data->family : 0, family);
+    }
+
+    void opensFilesDroppedOnTheWindow() {
+        const QString run = test::writeVantorCorr(dir_.path(), "dropped.txt", {1});
+        auto* mime = new QMimeData;
+        mime->setUrls({QUrl::fromLocalFile(run)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window_.get(), &drop);
+        QTRY_COMPARE(listLabels(*find<QListWidget>(*window_, "SWITCH_DATA")), QStringList{run});
+
+        // Text or web links are not taken.
+        auto* text = new QMimeData;
+        text->setText(run);
+        QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, text, Qt::LeftButton,
+                                  Qt::NoModifier);
+        textEnter.ignore();
+        QApplication::sendEvent(window_.get(), &textEnter);
+        QVERIFY(!textEnter.isAccepted());
+        auto* web = new QMimeData;
+        web->setUrls({QUrl("https://example.org/run.txt")});
+        QDragEnterEvent webEnter(QPoint(10, 10), Qt::CopyAction, web, Qt::LeftButton,
+                                 Qt::NoModifier);
+        webEnter.ignore();
+        QApplication::sendEvent(window_.get(), &webEnter);
+        QVERIFY(!webEnter.isAccepted());
+        delete mime;
+        delete text;
+        delete web;
+    }
+
     void refusesFilesItCannotOpen_data() {
         QTest::addColumn<QByteArray>("command");
         QTest::addColumn<QByteArray>("bytes");  // "" = the file that is already open
@@ -307,18 +669,18 @@ class MainWindowTest : public QObject {
         const QByteArray vantorCorr =
             "VantorCorr\r\nindex;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];"
             "Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*cm2];Cycle;\r\n1;0;0;0;0;0;0;0;0;0;0;1\r\n";
-        QTest::newRow("already open") << QByteArray("Open_file_VantorCorr") << QByteArray() << false
-                                      << "This file is already open.";
+        QTest::newRow("already open") << QByteArray("MENU_FILE_OPEN_VANTORCORR") << QByteArray()
+                                      << false << "This file is already open.";
         QTest::newRow("no signature")
-            << QByteArray("Open_file_VantorCorr")
+            << QByteArray("MENU_FILE_OPEN_VANTORCORR")
             << QByteArray("Potentiostat file\r\nindex;time[s];\r\n") << false << "Bad file format.";
         QTest::newRow("file ends in the header")
-            << QByteArray("Open_file_VantorCorr")
+            << QByteArray("MENU_FILE_OPEN_VANTORCORR")
             << QByteArray("VantorCorr\r\nExperiment notes\r\n") << false << "Bad file format.";
         QTest::newRow("VantorCorr file as KELMOD")
-            << QByteArray("Open_file_KELMOD") << vantorCorr << false << "Bad file format.";
+            << QByteArray("MENU_FILE_OPEN_KELMOD") << vantorCorr << false << "Bad file format.";
         QTest::newRow("dialog cancelled")
-            << QByteArray("Open_file_VantorCorr") << vantorCorr << true << QString();
+            << QByteArray("MENU_FILE_OPEN_VANTORCORR") << vantorCorr << true << QString();
     }
 
     void refusesFilesItCannotOpen() {
@@ -329,13 +691,13 @@ class MainWindowTest : public QObject {
 
         const QString open = test::writeVantorCorr(dir_.path(), "open.txt", {1});
         prompts_->files.push_back(open);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages.size(), std::size_t{0});
 
         const QString path =
             bytes.isEmpty() ? open : test::writeBytes(dir_.path(), "other.txt", bytes);
         prompts_->files.push_back(cancel ? QString() : path);
-        QVERIFY(QMetaObject::invokeMethod(window_.get(), command.constData()));
+        window_->menuItem(command)->trigger();
 
         if (message.isEmpty())
             QCOMPARE(prompts_->messages, std::vector<Shown>{});
@@ -383,7 +745,7 @@ class MainWindowTest : public QObject {
     void switchingDataBringsItsTableSeriesAndCommands() {
         const QString run = test::writeVantorCorr(dir_.path(), "run.txt", {7, 7, 8});
         prompts_->files.push_back(run);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         QCOMPARE(window_->openDataSet(test::makeDataSet(FILE_DUNMAR, "/data/dunmar.txt", 25, 4)),
                  1);
         auto* list = find<QListWidget>(*window_, "SWITCH_DATA");
@@ -425,7 +787,7 @@ class MainWindowTest : public QObject {
         for (int i = 3; i < Workspace::kFileSlots; ++i)
             window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/" + std::to_string(i), 12));
         prompts_->files.push_back(test::writeVantorCorr(dir_.path(), "eleventh.txt", {1}));
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages, (std::vector<Shown>{{"Error!", "Too many open files."}}));
         QCOMPARE(list->count(), Workspace::kFileSlots);
 
@@ -468,7 +830,7 @@ class MainWindowTest : public QObject {
     void exportRefusesItsOwnFamily() {
         window_->openDataSet(test::makeDataSet(FILE_VANTORCORR, "/d/a.txt", 12));
         prompts_->files.push_back(dir_.filePath("out.txt"));
-        window_->Export_to_VantorCorr();
+        window_->Export_to(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages,
                  (std::vector<Shown>{{"Export data to VantorCorr file",
                                       "Bad data file format. Data not exported."}}));
@@ -481,12 +843,12 @@ class MainWindowTest : public QObject {
         const QString out = dir_.filePath("exported.txt");
 
         prompts_->files.push_back(QString());  // cancelled: nothing happens
-        window_->Export_to_VantorCorr();
+        window_->Export_to(FILE_VANTORCORR);
         QCOMPARE(prompts_->messages, std::vector<Shown>{});
         QVERIFY(!QFile::exists(out));
 
         prompts_->files.push_back(out);
-        window_->Export_to_VantorCorr();
+        window_->Export_to(FILE_VANTORCORR);
         QCOMPARE(prompts_->fileDialogs.back(),
                  (Shown{"Save VANTORCORR text file.", "(VANTORCORR text file) *.txt (*.txt)"}));
         QCOMPARE(prompts_->messages,
@@ -503,7 +865,7 @@ class MainWindowTest : public QObject {
         const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 2});
         const QByteArray original = readAll(path);
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         window_->workspace().currentDataSet()->table.deleteRows(1, 1);
 
         // "run.txt.bak" merely contains the own path: it is another file.
@@ -522,7 +884,7 @@ class MainWindowTest : public QObject {
         const QString path = test::writeVantorCorr(dir_.path(), "run.txt", {1, 1, 2});
         const QByteArray original = readAll(path);
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         window_->workspace().currentDataSet()->table.deleteRows(3, 1);
 
         prompts_->confirms.push_back(false);
@@ -544,7 +906,7 @@ class MainWindowTest : public QObject {
 
     void viewHeadOfFileShowsTheHeadData() {
         prompts_->files.push_back(test::writeVantorCorr(dir_.path(), "run.txt", {1}));
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         find<QPushButton>(*window_, "VIEW_FILE_HEAD")->click();
         auto* head = window_->findChild<QDialog*>("HEAD");
         QVERIFY(head && head->isVisible() && head->isModal());
@@ -554,6 +916,19 @@ class MainWindowTest : public QObject {
         QCOMPARE(find<QLineEdit>(*head, "PH")->text(), QString("0"));
         find<QPushButton>(*head, "CLOSE")->click();
         QVERIFY(!head->isVisible());
+    }
+
+    void viewHeadShowsStoredFloatsByTheirShortestText() {
+        // The head of this spectrum gives area 0.785, temperature 23.5 and pH 6.8.
+        prompts_->files.push_back(QStringLiteral(QUELLON_TEST_DATA "/vantor99/spectrum.txi"));
+        window_->menuItem("MENU_FILE_OPEN_VANTOR99_IMP")->trigger();
+        QCOMPARE(prompts_->messages, std::vector<Shown>{});
+        window_->ViewHeadOfFile();
+        auto* head = window_->findChild<QDialog*>("HEAD");
+        QVERIFY(head);
+        QCOMPARE(find<QLineEdit>(*head, "EXPOSED")->text(), QString("0.785"));
+        QCOMPARE(find<QLineEdit>(*head, "PH")->text(), QString("6.8"));
+        QCOMPARE(find<QLineEdit>(*head, "TEMP")->text(), QString("23.5"));
     }
 
     void quitAndExitEndTheLoop() {

@@ -512,7 +512,7 @@ class StatsTest : public QObject {
     MeanValueWindow* openMean() {
         if (!main_->workspace().currentDataSet()) {
             prompts_->files.push_back(kExposure);
-            main_->Open_file_VantorCorr();
+            main_->Open_file(FILE_VANTORCORR);
         }
         main_->Mean_value();
         return main_->findChild<MeanValueWindow*>("MEAN");

@@ -115,7 +115,7 @@ class TafelTest : public QObject {
         const QString path =
             QStringLiteral(QUELLON_TEST_DATA "/vantorcorr/real_nova_polarisation.txt");
         prompts_->files.push_back(path);
-        main_->Open_file_VantorCorr();
+        main_->Open_file(FILE_VANTORCORR);
         QVERIFY(main_->workspace().currentDataSet());
         main_->Tafel_plot();
         TafelWindow* w = openWindow();

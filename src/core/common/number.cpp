@@ -312,4 +312,10 @@ double shortestDouble(float v) {
     return out;
 }
 
+std::string shortestText(float v) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
 }  // namespace quellon

@@ -46,5 +46,8 @@ void appendF(std::string& out, double v, int precision = 6);
 // The double nearest to the shortest decimal text that reads back as `v`
 // (0.785f becomes 0.785, not 0.7850000262260437): for showing stored floats.
 double shortestDouble(float v);
+// The shortest decimal text that reads back as `v` ("0.785", "6.8", "1e-07",
+// "inf", "nan"): how a stored float is shown to a person.
+std::string shortestText(float v);
 
 }  // namespace quellon

@@ -2,6 +2,7 @@
 // ends, the open dialog, and a reader that builds the table's columns and rows.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "core/common/text.h"
 #include "core/data/data_set.h"
 #include "core/data/data_table.h"
+#include "core/data/family.h"
 #include "core/data/head_data.h"
 
 namespace quellon {
@@ -40,8 +42,22 @@ struct SaveLayout {
     void (*appendRow)(const DataTable& table, int row, std::string& out) = nullptr;
 };
 
+// Where a family stands in File > Open and File > Export: the commands are
+// named "MENU_FILE_OPEN_" / "MENU_FILE_EXPORT_" followed by the group's name
+// and "_" when the family sits in a submenu, then its own name.
+struct FamilyMenuEntry {
+    int position = 0;             // order in the menu, from 1
+    std::string_view name;        // "KELMOD", "IMP"
+    std::string_view label;       // "KELMOD", "IMP"
+    std::string_view groupName;   // "VANTOR99", or empty
+    std::string_view groupLabel;  // "Vantor 99"
+};
+
 struct FamilyFormat {
     int family = 0;
+    // What the family is called where a person picks one ("Vantor 99 IMP").
+    std::string_view displayName;
+    FamilyMenuEntry menu;
     // Test of the first line.
     bool (*signature)(std::string_view firstLine) = nullptr;
     // When headLines > 0: the head text is exactly that many lines and the
@@ -61,5 +77,8 @@ struct FamilyFormat {
 
 // The format of a family code 1..6.
 const FamilyFormat& familyFormat(int family);
+
+// The six family codes in the order of the File > Open and Export menus.
+std::array<int, kFamilyCount> familiesInMenuOrder();
 
 }  // namespace quellon

@@ -17,6 +17,7 @@
 #include "core/data/data_set.h"
 #include "core/reports/report_files.h"
 #include "gui/analysis/corrosion_rate_box.h"
+#include "gui/services/menu_keys.h"
 #include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
@@ -73,18 +74,21 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
         const char* name;
         const char* text;
         void (LprWindow::*slot)();
+        QKeySequence key;
     };
     const Item items[] = {
-        {"SAVE_PICTURE", "Save picture", &LprWindow::Lpr_save_picture},
-        {"SAVE_REPORT", "Save report", &LprWindow::Lpr_save_report},
-        {"PRINT", "Print", &LprWindow::Lpr_print},
-        {"QUIT_MENU", "Quit", &LprWindow::Lpr_quit},
+        {"SAVE_PICTURE", "Save picture", &LprWindow::Lpr_save_picture, {}},
+        {"SAVE_REPORT", "Save report", &LprWindow::Lpr_save_report, kSaveKey},
+        {"PRINT", "Print", &LprWindow::Lpr_print, kPrintKey},
+        {"QUIT_MENU", "Quit", &LprWindow::Lpr_quit, kCloseKey},
     };
     for (const Item& item : items) {
         QAction* action = menu_->addAction(QString::fromLatin1(item.text));
         action->setObjectName(QString::fromLatin1(item.name));
+        action->setShortcut(item.key);
         connect(action, &QAction::triggered, this, item.slot);
     }
+    addMnemonics(*menu_);
 
     cycle_ = new QComboBox;
     cycle_->setObjectName(QStringLiteral("CYCLE"));

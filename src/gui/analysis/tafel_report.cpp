@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "gui/analysis/corrosion_rate_box.h"
+#include "gui/services/menu_keys.h"
 #include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
@@ -94,6 +95,10 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     QAction* quit = menu_->addAction(QStringLiteral("Quit"));
     quit->setObjectName(QStringLiteral("QUIT_MENU"));
     connect(quit, &QAction::triggered, this, &TafelReport::Report_quit);
+    save->setShortcut(kSaveKey);
+    print->setShortcut(kPrintKey);
+    quit->setShortcut(kCloseKey);
+    addMnemonics(*menu_);
 
     auto* fileName_label = label("FILE_NAME", fromPath(fileName));
     QFont bold = fileName_label->font();

@@ -22,7 +22,7 @@ QLineEdit* field(const char* name, const QString& text) {
 }
 
 // Stored numbers are floats; shown by the shortest text that reads back the same.
-QString number(float v) { return QString::number(shortestDouble(v), 'g', 17); }
+QString number(float v) { return QString::fromStdString(shortestText(v)); }
 }  // namespace
 
 HeadDialog::HeadDialog(const HeadData& head, QWidget* parent) : QDialog(parent) {

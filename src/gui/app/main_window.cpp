@@ -1,5 +1,6 @@
 #include "gui/app/main_window.h"
 
+#include <algorithm>
 #include <new>
 
 #include <QApplication>
@@ -7,6 +8,8 @@
 #include <QStandardPaths>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,12 +20,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/config/program_dir.h"
@@ -30,13 +36,16 @@
 #include "core/formats/exports.h"
 #include "core/formats/family_format.h"
 #include "core/formats/loader.h"
+#include "core/formats/recognise.h"
 #include "core/formats/save.h"
 #include "core/reports/report_files.h"
 #include "gui/app/about_dialog.h"
 #include "gui/app/head_dialog.h"
 #include "gui/app/help_dialog.h"
 #include "gui/app/progress_dialog.h"
+#include "gui/app/user_settings.h"
 #include "gui/reports/report_viewer.h"
+#include "gui/services/menu_keys.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
 #include "gui/view/graph_window.h"
@@ -86,9 +95,17 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
     Refresh();
     timer_->start();
     resize(1200, 860);
+    setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() {
+    // Windows still shown keep their places; then nothing watches any more.
+    if (places_) {
+        if (isVisible()) places_->keep(*this);
+        for (QWidget* child : findChildren<QWidget*>())
+            if (child->isWindow() && child->isVisible()) places_->keep(*child);
+        delete places_;
+    }
     // The graph window and the views read the workspace: remove them while it
     // still exists.
     delete graph_;
@@ -127,32 +144,42 @@ void MainWindow::addSeparator(QMenu* menu, const QString& name) {
     menuItems_.insert(name, separator);
 }
 
+void MainWindow::addFamilyItems(QMenu* menu, const QString& prefix, void (MainWindow::*slot)(int)) {
+    QHash<QString, QMenu*> groups;
+    for (const int family : familiesInMenuOrder()) {
+        const FamilyMenuEntry& entry = familyFormat(family).menu;
+        QMenu* target = menu;
+        QString name = prefix;
+        if (!entry.groupName.empty()) {
+            name += fromCp1252(entry.groupName);
+            QMenu*& group = groups[name];
+            if (!group) group = addMenu(menu, name, fromCp1252(entry.groupLabel));
+            target = group;
+            name += QLatin1Char('_');
+        }
+        QAction* action = addItem(target, name + fromCp1252(entry.name), fromCp1252(entry.label));
+        connect(action, &QAction::triggered, this, [this, slot, family] { (this->*slot)(family); });
+    }
+}
+
 void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MENU");
 
     QMenu* file = addMenu(bar, "MENU_FILE", "File");
     QMenu* open = addMenu(file, "MENU_FILE_OPEN", "Open");
-    addItem(open, "MENU_FILE_OPEN_KELMOD", "KELMOD", &MainWindow::Open_file_KELMOD);
-    addItem(open, "MENU_FILE_OPEN_VANTORCORR", "VantorCorr", &MainWindow::Open_file_VantorCorr);
-    addItem(open, "MENU_FILE_OPEN_VANTOR0961", "Vantor 0961", &MainWindow::Open_file_Vantor0961);
-    addItem(open, "MENU_FILE_OPEN_DUNMAR", "DUNMAR", &MainWindow::Open_file_DUNMAR);
-    QMenu* open99 = addMenu(open, "MENU_FILE_OPEN_VANTOR99", "Vantor 99");
-    addItem(open99, "MENU_FILE_OPEN_VANTOR99_IMP", "IMP", &MainWindow::Open_file_imp99);
-    addItem(open99, "MENU_FILE_OPEN_VANTOR99_POL", "POL", &MainWindow::Open_file_pol99);
+    addItem(open, "MENU_FILE_OPEN_ANY", "Any family...", &MainWindow::Open_any_file)
+        ->setShortcut(kOpenKey);
+    addSeparator(open, "MENU_FILE_OPEN_SEPARATOR");
+    addFamilyItems(open, QStringLiteral("MENU_FILE_OPEN_"), &MainWindow::Open_file);
+    recentMenu_ = addMenu(file, "MENU_FILE_OPEN_RECENT", "Open recent");
     addItem(file, "MENU_FILE_SAVE", "Save", &MainWindow::Save_file);
     addItem(file, "MENU_FILE_SAVE_AS", "Save As...", &MainWindow::SaveAs_file);
     addItem(file, "MENU_FILE_CLOSE", "Close", &MainWindow::Close_file);
     addSeparator(file, "MENU_FILE_SEPARATOR");
     buildImportMenu(addMenu(file, "MENU_FILE_IMPORT", "Import"));
     QMenu* exp = addMenu(file, "MENU_FILE_EXPORT", "Export");
-    addItem(exp, "MENU_FILE_EXPORT_KELMOD", "KELMOD", &MainWindow::Export_to_KELMOD);
-    addItem(exp, "MENU_FILE_EXPORT_VANTORCORR", "VantorCorr", &MainWindow::Export_to_VantorCorr);
-    addItem(exp, "MENU_FILE_EXPORT_VANTOR0961", "Vantor 0961", &MainWindow::Export_to_Vantor0961);
-    addItem(exp, "MENU_FILE_EXPORT_DUNMAR", "DUNMAR", &MainWindow::Export_to_DUNMAR);
-    QMenu* exp99 = addMenu(exp, "MENU_FILE_EXPORT_VANTOR99", "Vantor 99");
-    addItem(exp99, "MENU_FILE_EXPORT_VANTOR99_IMP", "IMP", &MainWindow::Export_to_IMP99);
-    addItem(exp99, "MENU_FILE_EXPORT_VANTOR99_POL", "POL", &MainWindow::Export_to_POL99);
+    addFamilyItems(exp, QStringLiteral("MENU_FILE_EXPORT_"), &MainWindow::Export_to);
     addSeparator(file, "MENU_FILE_SEPARATOR_3");
     addItem(file, "MENU_FILE_DATA_TO_FILE", "Data to file", &MainWindow::Export_data_to_file);
     addSeparator(file, "MENU_FILE_SEPARATOR_2");
@@ -200,6 +227,67 @@ void MainWindow::buildMenu() {
     addItem(help, "MENU_HELP_HELP", "Help", &MainWindow::Open_help);
     addSeparator(help, "MENU_HELP_SEPARATOR_4");
     addItem(help, "MENU_HELP_ABOUT", "About", &MainWindow::Open_About);
+
+    const std::pair<const char*, QKeySequence> shortcuts[] = {
+        {"MENU_FILE_SAVE", kSaveKey},   {"MENU_FILE_SAVE_AS", kSaveAsKey},
+        {"MENU_FILE_CLOSE", kCloseKey}, {"MENU_FILE_EXIT", kQuitKey},
+        {"MENU_HELP_HELP", kHelpKey},
+    };
+    for (const auto& [name, key] : shortcuts) menuItem(QString::fromLatin1(name))->setShortcut(key);
+    addMnemonics(*bar);
+    recentChanged();
+}
+
+void MainWindow::useUserSettings(const QString& path) {
+    delete places_;
+    settings_ = std::make_unique<UserSettings>(path);
+    places_ = new WindowPlaces(*settings_, this);
+    qApp->installEventFilter(places_);
+    recent_ = settings_->recentFiles();
+    recentChanged();
+}
+
+void MainWindow::recentChanged() {
+    if (settings_) settings_->setRecentFiles(recent_);
+    for (QAction* a : recentMenu_->actions()) {
+        menuItems_.remove(a->objectName());
+        delete a;
+    }
+    const std::vector<RecentFile>& entries = recent_.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const int entry = static_cast<int>(i);
+        // "&1 /data/run1.txt" ... "1&0 ...": the digit is the mnemonic.
+        const QString number =
+            entry < 9 ? QStringLiteral("&%1").arg(entry + 1) : QStringLiteral("1&0");
+        QAction* action =
+            addItem(recentMenu_, QStringLiteral("MENU_FILE_OPEN_RECENT_%1").arg(entry + 1),
+                    number + QLatin1Char(' ') +
+                        fromPath(entries[i].path).replace(QLatin1Char('&'), QLatin1String("&&")));
+        connect(action, &QAction::triggered, this, [this, entry] { Open_recent_file(entry); });
+    }
+    if (!entries.empty()) {
+        addSeparator(recentMenu_, "MENU_FILE_OPEN_RECENT_SEPARATOR");
+        addItem(recentMenu_, "MENU_FILE_OPEN_RECENT_CLEAR", "&Clear list",
+                &MainWindow::Clear_recent_files);
+    }
+    recentMenu_->menuAction()->setEnabled(!entries.empty());
+}
+
+void MainWindow::Open_recent_file(int entry) {
+    if (entry < 0 || entry >= static_cast<int>(recent_.entries().size())) return;
+    const RecentFile file = recent_.entries()[static_cast<std::size_t>(entry)];
+    if (!QFileInfo::exists(fromPath(file.path))) {
+        prompts_.message(recentFileMissing(file.path));
+        recent_.remove(file.path);
+        recentChanged();
+        return;
+    }
+    loadPath(fromPath(file.path), file.family);
+}
+
+void MainWindow::Clear_recent_files() {
+    recent_.clear();
+    recentChanged();
 }
 
 void MainWindow::buildPanel() {
@@ -377,9 +465,72 @@ void MainWindow::setFamilyCommands(int family) {
 
 // ---------------------------------------------------------------- files
 
-void MainWindow::openFile(int family) {
+void MainWindow::Open_file(int family) {
     const QString path = prompts_.openFile(familyFormat(family).openDialog);
     if (path.isEmpty()) return;
+    loadPath(path, family);
+}
+
+void MainWindow::Open_any_file() {
+    const QString path = prompts_.openFile(
+        {"Open data file.", "(Data file of any family) *.txt *.txi *.txp", "*.txt *.txi *.txp"});
+    if (path.isEmpty()) return;
+    openRecognised(path);
+}
+
+int MainWindow::openPaths(const QStringList& paths) {
+    int opened = 0;
+    for (const QString& path : paths)
+        if (openRecognised(QFileInfo(path).absoluteFilePath())) ++opened;
+    return opened;
+}
+
+bool MainWindow::openRecognised(const QString& path) {
+    Recognition recognition;
+    {
+        const WaitCursor wait;
+        recognition = recogniseFile(toPath(path));
+    }
+    if (recognition.message) {
+        prompts_.message(*recognition.message);
+        return false;
+    }
+    int family = recognition.families.front();
+    if (recognition.families.size() > 1) {
+        QStringList buttons;
+        for (const int candidate : recognition.families)
+            buttons << fromCp1252(familyFormat(candidate).displayName);
+        buttons << QStringLiteral("Cancel");
+        const int choice = prompts_.choose(
+            QStringLiteral("Open file"),
+            QStringLiteral("\"%1\" reads as a file of more than one family. Which family is it?")
+                .arg(QFileInfo(path).fileName()),
+            buttons);
+        if (choice < 0 || choice >= static_cast<int>(recognition.families.size())) return false;
+        family = recognition.families[static_cast<std::size_t>(choice)];
+    }
+    return loadPath(path, family);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() &&
+        std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    if (paths.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened once the drop has finished, so the file manager is not held up
+    // by the questions that opening may ask.
+    QTimer::singleShot(0, this, [this, paths] { openPaths(paths); });
+}
+
+bool MainWindow::loadPath(const QString& path, int family) {
     LoadResult result;
     {
         ProgressWindowSink progress(this, fromPath(fileNameOf(toPath(path))));
@@ -391,7 +542,11 @@ void MainWindow::openFile(int family) {
         }
     }
     if (result.message) prompts_.message(*result.message);
-    if (result.status == 1) showOpenedSlot(result.slot);
+    if (result.status != 1) return false;
+    showOpenedSlot(result.slot);
+    recent_.add(toPath(path), family);
+    recentChanged();
+    return true;
 }
 
 int MainWindow::openDataSet(std::unique_ptr<DataSet> data) {
@@ -478,14 +633,7 @@ void MainWindow::Close_file() {
     updateEditState();
 }
 
-void MainWindow::Open_file_KELMOD() { openFile(FILE_KELMOD); }
-void MainWindow::Open_file_VantorCorr() { openFile(FILE_VANTORCORR); }
-void MainWindow::Open_file_Vantor0961() { openFile(FILE_VANTOR0961); }
-void MainWindow::Open_file_DUNMAR() { openFile(FILE_DUNMAR); }
-void MainWindow::Open_file_imp99() { openFile(FILE_IMP99); }
-void MainWindow::Open_file_pol99() { openFile(FILE_POL99); }
-
-void MainWindow::exportTo(int targetFamily) {
+void MainWindow::Export_to(int targetFamily) {
     const DataSet* data = workspace_.currentDataSet();
     if (!data) return;
     if (std::optional<Message> refusal = exportRefusal(targetFamily, *data)) {
@@ -559,13 +707,6 @@ void MainWindow::ViewHeadOfFile() {
     head_->setAttribute(Qt::WA_DeleteOnClose);
     head_->open();
 }
-
-void MainWindow::Export_to_KELMOD() { exportTo(FILE_KELMOD); }
-void MainWindow::Export_to_VantorCorr() { exportTo(FILE_VANTORCORR); }
-void MainWindow::Export_to_Vantor0961() { exportTo(FILE_VANTOR0961); }
-void MainWindow::Export_to_DUNMAR() { exportTo(FILE_DUNMAR); }
-void MainWindow::Export_to_IMP99() { exportTo(FILE_IMP99); }
-void MainWindow::Export_to_POL99() { exportTo(FILE_POL99); }
 
 // ---------------------------------------------------------------- panel
 

@@ -6,17 +6,21 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <array>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/config/recent_files.h"
 #include "core/data/workspace.h"
 #include "core/quantities/graph_state.h"
 
 class QAction;
 class QCloseEvent;
 class QComboBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -41,6 +45,8 @@ class HelpDialog;
 class ImportDelimitedDialog;
 class Prompts;
 class QtPrompts;
+class UserSettings;
+class WindowPlaces;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -64,6 +70,17 @@ class MainWindow : public QMainWindow {
     // first free slot, list entry selected, table in front. Returns the slot,
     // -1 when all slots are in use.
     int openDataSet(std::unique_ptr<DataSet> data);
+
+    // Opens files of any family, each recognised from its content (files
+    // given on the command line or dropped on the window): an ambiguous file
+    // asks which family it is, an unreadable or unrecognised one is told.
+    // Returns how many were opened.
+    int openPaths(const QStringList& paths);
+
+    // Keeps the recent files and the windows' sizes and places in the user's
+    // settings file from now on (read at once). Without it they last for the run.
+    void useUserSettings(const QString& path);
+    const RecentFiles& recentFiles() const { return recent_; }
 
     // A menu item or submenu by its name ("MENU_FILE_EXPORT_KELMOD"), or null.
     QAction* menuItem(const QString& name) const;
@@ -96,12 +113,13 @@ class MainWindow : public QMainWindow {
 
   public slots:
     // File
-    void Open_file_KELMOD();
-    void Open_file_VantorCorr();
-    void Open_file_Vantor0961();
-    void Open_file_DUNMAR();
-    void Open_file_imp99();
-    void Open_file_pol99();
+    // Opens a file of the family (File > Open > the family's command).
+    void Open_file(int family);
+    // Opens a file whose family is recognised from its content.
+    void Open_any_file();
+    // Opens the file of File > Open recent's entry (from 0, newest first).
+    void Open_recent_file(int entry);
+    void Clear_recent_files();
     void Import_file_Gamry();
     void Import_file_BioLogic();
     void Import_file_ZPlot();
@@ -117,12 +135,8 @@ class MainWindow : public QMainWindow {
     void Save_file();
     void SaveAs_file();
     void Close_file();
-    void Export_to_KELMOD();
-    void Export_to_VantorCorr();
-    void Export_to_Vantor0961();
-    void Export_to_DUNMAR();
-    void Export_to_IMP99();
-    void Export_to_POL99();
+    // Writes the current data set as a file of the family (File > Export).
+    void Export_to(int family);
     void Export_data_to_file();
     void Quit_prog();
     // Edit
@@ -165,6 +179,9 @@ class MainWindow : public QMainWindow {
   protected:
     // Closing the window asks first about unsaved edits, as quitting does.
     void closeEvent(QCloseEvent* event) override;
+    // Files dragged from a file manager are opened as by openPaths.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
   private:
     double listingPacing_ = 1.0;
@@ -175,7 +192,16 @@ class MainWindow : public QMainWindow {
                      void (MainWindow::*slot)() = nullptr);
     void addSeparator(QMenu* menu, const QString& name);
 
-    void openFile(int family);
+    // Reads the file as the family into the first free slot and shows it;
+    // false when it was refused (and the user told why).
+    bool loadPath(const QString& path, int family);
+    // Opens one file whose family is recognised from its content.
+    bool openRecognised(const QString& path);
+    // File > Open recent follows the list; the list goes to the settings.
+    void recentChanged();
+    // One command per family, in the families' menu order, each calling
+    // `slot` with its family; `prefix` starts the commands' names.
+    void addFamilyItems(QMenu* menu, const QString& prefix, void (MainWindow::*slot)(int));
     // File > Import: the submenu, one command per format.
     void buildImportMenu(QMenu* menu);
     void importFrom(std::string_view key);
@@ -190,6 +216,8 @@ class MainWindow : public QMainWindow {
     // Writes the current data set, with its file's header, to `target`;
     // true when it was written. Writing its own file clears its history.
     bool saveTo(const std::string& target);
+    // Writes the current data set, with its file's header, to `target`.
+    void saveTo(const std::string& target);
     // A new report viewer (the previous one closed), shown modal.
     ReportViewer* openReportViewer(const QString& path);
     // Table view, list entry and enabled commands of a newly opened slot.
@@ -237,6 +265,10 @@ class MainWindow : public QMainWindow {
     void setFamilyCommands(int family);
     void setCommandEnabled(const char* name, bool enabled);
 
+    std::unique_ptr<UserSettings> settings_;
+    QPointer<WindowPlaces> places_;
+    RecentFiles recent_;
+    QMenu* recentMenu_ = nullptr;
     Workspace workspace_;
     std::string programDir_;
     GraphState graphState_;

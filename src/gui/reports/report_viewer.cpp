@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "gui/services/menu_keys.h"
 #include "gui/services/prompts.h"
 
 namespace quellon::gui {
@@ -29,6 +30,9 @@ ReportViewer::ReportViewer(const QString& title, Prompts& prompts, QWidget* pare
     QAction* quit = menu->addAction(QStringLiteral("Quit"));
     quit->setObjectName(QStringLiteral("QUIT1"));
     connect(quit, &QAction::triggered, this, &ReportViewer::Open_report_quit);
+    print->setShortcut(kPrintKey);
+    quit->setShortcut(kCloseKey);
+    addMnemonics(*menu);
 
     text_ = new QPlainTextEdit;
     text_->setObjectName(QStringLiteral("TEXT"));

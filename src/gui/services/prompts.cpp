@@ -28,8 +28,8 @@ QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::Acc
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
-    // The program asks its own overwrite questions where it has any.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // Choosing an existing file to write asks before it is replaced (the
+    // dialog's own question).
     QStringList filters{nameFilter(text)};
     if (picture) filters.append(QString::fromLatin1(kPdfNameFilter));
     filters.append(QStringLiteral("All files (*)"));
