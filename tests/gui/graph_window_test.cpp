@@ -281,6 +281,7 @@ class GraphWindowTest : public QObject {
                 near(plot.range(GraphAxis::Y1).hi, -0.46));
 
         // Cursors at one X: zooming either way leaves the view as it is.
+        plot.setCursorPosition(3, 10, -0.48);
         plot.setCursorPosition(4, 10, -0.46);
         zoomPlus->click();
         find<QPushButton>(*graph, "ZOOM_MINUS")->click();

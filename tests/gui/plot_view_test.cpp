@@ -24,6 +24,11 @@ CurveStyle style(QColor c, Marker m = Marker::None) {
 }
 
 // Whether any pixel of the canvas column `x` between rows y0 and y1 has the colour.
+bool near(const AxisRange& r, const AxisRange& expected) {
+    const double tol = 1e-9 * std::max(std::fabs(expected.lo), std::fabs(expected.hi));
+    return std::fabs(r.lo - expected.lo) <= tol && std::fabs(r.hi - expected.hi) <= tol;
+}
+
 bool columnHasColour(const QImage& image, int x, int y0, int y1, QColor c) {
     for (int y = y0; y <= y1; ++y)
         if (image.pixelColor(x, y) == c) return true;
@@ -60,11 +65,15 @@ class PlotViewTest : public QObject {
         QCOMPARE(view_->curveLegend(b), QString("b"));
         QVERIFY(view_->hasCurvesOn(GraphAxis::Y2) && view_->hasCurvesOn(GraphAxis::Y1));
 
-        // Autoscaled axes follow their own curves only.
+        // Autoscaled axes follow their own curves only, 5 % of the span wider
+        // on each side so that no point sits on the frame.
         view_->replot();
-        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{10, 30}));
-        QCOMPARE(view_->range(GraphAxis::Y2), (AxisRange{-2, -1}));
-        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{0.25, 3}));
+        QCOMPARE(view_->dataRange(GraphAxis::Y1), (AxisRange{10, 30}));
+        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{9, 31}));
+        QCOMPARE(view_->dataRange(GraphAxis::Y2), (AxisRange{-2, -1}));
+        QVERIFY(near(view_->range(GraphAxis::Y2), {-2.05, -0.95}));
+        QCOMPARE(view_->dataRange(GraphAxis::X), (AxisRange{0.25, 3}));
+        QVERIFY(near(view_->range(GraphAxis::X), {0.1125, 3.1375}));
 
         const std::vector<float> x2{5, 6}, y2{50, 60};
         QVERIFY(view_->setCurveData(a, std::span<const float>(x2), std::span<const float>(y2)));
@@ -82,7 +91,10 @@ class PlotViewTest : public QObject {
         view_->setLogarithmic(GraphAxis::X, true);
         view_->replot();  // points that a log axis cannot show are skipped, not drawn
         QVERIFY(view_->isLogarithmic(GraphAxis::X));
-        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{1e-3, 1e3}));
+        QCOMPARE(view_->dataRange(GraphAxis::X), (AxisRange{1e-3, 1e3}));
+        // The margin is a fraction of the six decades: 0.3 decade each side.
+        const double f = std::pow(10.0, 0.3);
+        QVERIFY(near(view_->range(GraphAxis::X), {1e-3 / f, 1e3 * f}));
 
         view_->setRange(GraphAxis::Y1, 0, 8);
         QVERIFY(!view_->isAutoscale(GraphAxis::Y1));
@@ -197,9 +209,9 @@ class PlotViewTest : public QObject {
         view_->replot();
         GraphSettings s = view_->settings();
         QVERIFY(!s.x.manualRange && !s.x.log);
-        QCOMPARE(s.y1.min, -5.0);
+        QCOMPARE(s.y1.min, -5.5);      // the autoscaled range, margin included
         QCOMPARE(s.y1.logMin, 1e-12);  // offered for a range that crosses zero
-        QCOMPARE(s.y1.logMax, 5.0);
+        QCOMPARE(s.y1.logMax, 5.5);
 
         s.x.log = true;
         s.x.manualRange = true;
