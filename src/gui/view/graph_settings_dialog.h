@@ -25,8 +25,9 @@ class GraphSettingsDialog : public QDialog {
     enum class Target { Graph, Fitting, CyclicCharge };
 
     // Opens the dialog (modal, not blocking) for `graph`, whose stored
-    // settings are `stored`; `withY2` false for a graph with one Y axis (the
-    // Nyquist graph), which also offers equal scales on X and Y.
+    // settings are `stored`; `withY2` false for a graph with one Y axis. The
+    // fitting window's graph with one Y axis (the Nyquist graph) also offers
+    // equal scales on X and Y.
     // Without a graph shows "No graph." and opens nothing (returns null).
     static GraphSettingsDialog* graph_settings(PlotView* graph, GraphSettings& stored,
                                                Target target, Prompts& prompts, QWidget* parent,

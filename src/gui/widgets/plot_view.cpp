@@ -564,24 +564,32 @@ class LogTicker : public QCPAxisTicker {
         return locale_.toString(v, 'f', std::max(0, -n));
     }
 
-    // Evenly spaced ticks for an axis spanning less than about a decade.
+    // Evenly spaced ticks for an axis spanning less than about a decade: a
+    // step of 1, 2 or 5 times a power of ten, about five labels.
     void linearTicks(const QCPRange& range, QVector<double>& ticks, QVector<double>* subTicks,
                      QVector<QString>* tickLabels) {
         ticks.clear();
         if (subTicks) subTicks->clear();
-        const double step = getTickStep(range);
-        for (double v : createTickVector(step, range))
-            if (v >= range.lower - 1e-9 * step && v <= range.upper + 1e-9 * step) ticks.append(v);
-        if (subTicks && !ticks.isEmpty())
-            for (double v : createSubTickVector(getSubTickCount(step), ticks))
-                if (v >= range.lower && v <= range.upper) subTicks->append(v);
+        const double raw = range.size() / 5.0;
+        const int power = static_cast<int>(std::floor(std::log10(raw)));
+        const double unit = std::pow(10.0, power);
+        const double mantissa = raw / unit;
+        const int m = mantissa <= 1.0 ? 1 : mantissa <= 2.0 ? 2 : mantissa <= 5.0 ? 5 : 10;
+        const double step = m * unit;
+        const double subStep = step / (m == 2 ? 4 : 5);
+        const double first = std::ceil(range.lower / subStep - 1e-9);
+        // About 25 steps; the bound guards ranges too narrow for the precision.
+        for (int i = 0; i < 100; ++i) {
+            const double v = (first + i) * subStep;
+            if (v > range.upper * (1 + 1e-12)) break;
+            const double onStep = v / step;
+            if (std::fabs(onStep - std::round(onStep)) < 1e-6)
+                ticks.append(std::round(onStep) * step);
+            else if (subTicks)
+                subTicks->append(v);
+        }
         if (!tickLabels) return;
-        // As many decimals as the step needs.
-        int decimals = 0;
-        while (decimals < 15 && std::fabs(step * std::pow(10.0, decimals) -
-                                          std::round(step * std::pow(10.0, decimals))) >
-                                    1e-6 * step * std::pow(10.0, decimals))
-            ++decimals;
+        const int decimals = std::max(0, -(m == 10 ? power + 1 : power));
         const double top = std::max(std::fabs(range.lower), std::fabs(range.upper));
         const bool plainReadable = top >= 1e-3 && top < 1e6;
         for (double v : ticks) {
@@ -589,9 +597,8 @@ class LogTicker : public QCPAxisTicker {
                 tickLabels->append(locale_.toString(v, 'f', decimals));
             } else {
                 // Too small or too large for plain digits: mantissa and power.
-                const int n = static_cast<int>(std::floor(std::log10(step) + 1e-9));
                 const int e = static_cast<int>(std::floor(std::log10(std::fabs(v)) + 1e-9));
-                tickLabels->append(locale_.toString(v, 'e', std::max(0, e - n)));
+                tickLabels->append(locale_.toString(v, 'e', std::max(0, e - power)));
             }
         }
     }
@@ -987,7 +994,10 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     for (int c = 1; c <= kCursors; ++c) d->cursor(c)->color = defaults[c - 1];
 }
 
-PlotView::~PlotView() = default;
+PlotView::~PlotView() {
+    // The canvas outlives the private part by a moment; it must not call back.
+    d->plot->disconnect(this);
+}
 
 QWidget* PlotView::canvas() const { return d->plot; }
 
@@ -1326,8 +1336,6 @@ void PlotView::applySettings(const GraphSettings& s, bool withY2) {
             setAutoscale(a, true);
         if (axis.titleOn) setAxisTitle(a, fromCp1252(axis.title));
     }
-    // Equal scales belong to the graph with one Y axis (the Nyquist graph).
-    if (!withY2) setEqualScales(s.equalScales);
     setPlotAreaColor(QColor::fromRgb(static_cast<QRgb>(s.plotColor)));
     replot();
 }

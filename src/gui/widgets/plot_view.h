@@ -144,8 +144,7 @@ class PlotView : public QWidget {
     void replot();
 
     // The settings as the dialog shows them (title overrides off), and
-    // applying them. `withY2` false leaves Y2 as it is and applies equal
-    // scales (a graph with one Y axis is a Nyquist graph).
+    // applying them (equal scales aside). `withY2` false leaves Y2 as it is.
     GraphSettings settings() const;
     void applySettings(const GraphSettings& settings, bool withY2 = true);
 
