@@ -506,16 +506,20 @@ class LogTicker : public QCPAxisTicker {
 
     void measure() {
         const QFont font = axis_->tickLabelFont();
-        const QFontMetricsF fm(font);
-        QFont small = font;
-        if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.75);
-        fm_ = fm;
-        small_ = QFontMetricsF(small);
+        if (!measured_ || font != font_) {
+            // The exponent is drawn at three quarters of the label's size.
+            QFont small = font;
+            if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.75);
+            font_ = font;
+            fm_ = QFontMetricsF(font);
+            small_ = QFontMetricsF(small);
+            measured_ = true;
+        }
         horizontal_ = axis_->orientation() == Qt::Horizontal;
         const QRect r = axis_->axisRect() ? axis_->axisRect()->rect() : QRect();
         length_ = horizontal_ ? r.width() : r.height();
         if (length_ < 20) length_ = 400;  // not laid out yet
-        gap_ = horizontal_ ? fm.horizontalAdvance(QLatin1Char('0')) : fm.height() * 0.3;
+        gap_ = horizontal_ ? fm_.horizontalAdvance(QLatin1Char('0')) : fm_.height() * 0.3;
     }
 
     static bool isDecade(double v) {
@@ -605,6 +609,8 @@ class LogTicker : public QCPAxisTicker {
 
     const QCPAxis* axis_;
     QLocale locale_;
+    QFont font_;
+    bool measured_ = false;
     QFontMetricsF fm_{QFont()}, small_{QFont()};
     bool horizontal_ = true;
     double length_ = 400.0, gap_ = 6.0, perDecade_ = 1.0, lo_ = 0.0;
