@@ -284,6 +284,9 @@ class PlotViewTest : public QObject {
                                                   << false;
         QTest::newRow("half a decade: plain tens")
             << true << 25.0 << 75.0 << QStringList{"30", "40", "50", "60", "70"} << true;
+        QTest::newRow("a fifth of a decade: evenly spaced")
+            << false << 0.0042 << 0.0061 << QStringList{"0.0045", "0.0050", "0.0055", "0.0060"}
+            << true;
         QTest::newRow("within a decade: evenly spaced")
             << true << 42.0 << 58.0 << QStringList{"45", "50", "55"} << true;
     }
@@ -323,6 +326,24 @@ class PlotViewTest : public QObject {
             previousEdge = centre + half;
         }
         QCOMPARE(sawPlain, plain);
+    }
+
+    // The ticks of a resized graph are chosen for its new size, not the old.
+    void logLabelsFollowAResize() {
+        view_->resize(260, 300);
+        view_->setLogarithmic(GraphAxis::X, true);
+        view_->setRange(GraphAxis::X, 1e-3, 1e5);
+        view_->replot();
+        const qsizetype narrow = view_->tickLabels(GraphAxis::X).size();
+        QVERIFY2(narrow < 9, qPrintable(view_->tickLabels(GraphAxis::X).join(' ')));
+        view_->resize(1400, 300);
+        QTRY_VERIFY(view_->plotArea().width() > 1200);
+        QCoreApplication::processEvents();
+        // Room for every decade now.
+        const QStringList wide = view_->tickLabels(GraphAxis::X);
+        const QString ten = QStringLiteral("10");
+        for (const char* exp : {"⁻³", "⁻²", "⁻¹", "⁰", "¹", "²", "³", "⁴", "⁵"})
+            QVERIFY2(wide.contains(ten + QString::fromUtf8(exp)), qPrintable(wide.join(' ')));
     }
 
     void emptyRightAxisAndLegendDisappear() {

@@ -61,7 +61,7 @@ double luma(const QColor& c) {
 // A cursor's colour as drawn: its own, unless that is too close in brightness
 // to the plot area; then black on a light area and white on a dark one.
 QColor contrasting(const QColor& color, const QColor& area) {
-    constexpr double kMinContrast = 0.35;
+    constexpr double kMinContrast = 0.25;
     if (std::fabs(luma(color) - luma(area)) >= kMinContrast) return color;
     return luma(area) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
 }
@@ -494,9 +494,19 @@ class LogTicker : public QCPAxisTicker {
                     subTicks->append(v);
             }
         }
-        if (ticks.size() < 2) return linearTicks(range, ticks, subTicks, tickLabels);
+        // Fewer than three labels on less than a decade: even steps say more.
+        if (ticks.size() < 2 || (ticks.size() < 3 && hi - lo < 1.0))
+            return linearTicks(range, ticks, subTicks, tickLabels);
         if (tickLabels)
             for (double v : ticks) tickLabels->append(label(v));
+    }
+
+    // Whether the ticks were chosen for another axis length than the present
+    // one: during a resize they are made before the axis has its new size.
+    bool stale() const {
+        const QRect r = axis_->axisRect() ? axis_->axisRect()->rect() : QRect();
+        const double now = axis_->orientation() == Qt::Horizontal ? r.width() : r.height();
+        return measured_ && now >= 20 && std::fabs(now - length_) > 2.0;
     }
 
   private:
@@ -779,10 +789,21 @@ struct PlotView::Private {
         plot->legend->setVisible(legendWanted && plot->legend->itemCount() > 0);
     }
 
+    bool logTicksStale() const {
+        for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
+            const auto ticker = axis(a)->ticker().dynamicCast<LogTicker>();
+            if (ticker && axis(a)->visible() && ticker->stale()) return true;
+        }
+        return false;
+    }
+
     // After the layout of each replot (a resize included): equal scales are
-    // restored for the new size, and the layout redone for the new ticks.
+    // restored for the new size, and the layout is redone for the new ranges
+    // or for logarithmic ticks chosen before the axes had their new size.
     void afterLayout() {
-        for (int pass = 0; pass < 2 && equalize(); ++pass) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool rescaled = equalize();
+            if (!rescaled && !logTicksStale()) break;
             QCPLayoutGrid* layout = plot->plotLayout();
             layout->update(QCPLayoutElement::upPreparation);
             layout->update(QCPLayoutElement::upMargins);
