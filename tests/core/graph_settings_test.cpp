@@ -83,3 +83,14 @@ TEST(GraphSettings, RangeFieldsEditThePairOfTheMapping) {
     EXPECT_DOUBLE_EQ(a.rangeMin(), -1.0);
     EXPECT_DOUBLE_EQ(a.rangeMax(), 4.0);
 }
+
+TEST(GraphSettings, EqualScalesAreOnUntilSwitchedOff) {
+    // A fresh record, and the one a cleared graph starts from, keep a
+    // Nyquist graph on one scale.
+    const GraphSettings fresh;
+    EXPECT_TRUE(fresh.equalScales);
+    GraphSettings off = fresh;
+    off.equalScales = false;
+    EXPECT_NE(off, fresh);  // stored and compared with the other settings
+    EXPECT_FALSE(validateGraphSettings(off, false));
+}

@@ -195,6 +195,7 @@ class FittingTest : public QObject {
         auto* graphSwitch = fit->findChild<QComboBox*>("GRAPH_SWITCH");
         graphSwitch->setCurrentIndex(1);
         fit->Fitting_graph_switch();
+        fit->Fitting_graph_switch();
         QVERIFY(fit->bode().setCursorPoint(1, fit->curves().modData, 4));
         fit->Fitting_graphs_cursor();
         const auto* freq = fit->findChild<QLineEdit*>("CURSOR_FREQ");
@@ -399,6 +400,58 @@ class FittingTest : public QObject {
         QCOMPARE(saved.size(), report->size());
         report->findChild<QPushButton*>("PRINT")->click();
         QCOMPARE(prompts_->printed, std::vector<QString>{"FIT_RAPORT (full)"});
+    }
+
+    // The Nyquist graph shows X and Y on one scale (a semicircle stays round)
+    // until its graph settings switch that off; the choice is kept for the
+    // next fitting window, and the Bode graph's settings leave it alone.
+    void nyquistGraphHasEqualScalesUntilSwitchedOff() {
+        FittingWindow* fit = openFit("vantorcorr/eis_randles_two_cycles.txt", 2);
+        QVERIFY(fit);
+        QVERIFY(QTest::qWaitForWindowExposed(fit));
+        auto* nyquist = fit->findChild<PlotView*>("GRAPH_NIQUIST");
+        auto scaleRatio = [](const PlotView& g) {
+            const QRect area = g.plotArea();
+            const AxisRange x = g.range(GraphAxis::X), y = g.range(GraphAxis::Y1);
+            return ((x.hi - x.lo) / area.width()) / ((y.hi - y.lo) / area.height());
+        };
+        nyquist->replot();
+        QVERIFY(nyquist->equalScales());
+        QVERIFY2(std::fabs(scaleRatio(*nyquist) - 1.0) < 0.01,
+                 qPrintable(QString::number(scaleRatio(*nyquist))));
+
+        auto openSettings = [&]() {
+            fit->findChild<QPushButton*>("GRAPH_SETTINGS")->click();
+            return fit->findChild<QDialog*>("GRAPH_SET");
+        };
+        QDialog* dialog = openSettings();
+        QVERIFY(dialog);
+        auto* equal = dialog->findChild<QCheckBox*>("EQUAL_SCALES");
+        QVERIFY(equal && equal->isChecked());
+        equal->click();
+        dialog->findChild<QPushButton*>("OK")->click();
+        QTRY_VERIFY(!fit->findChild<QDialog*>("GRAPH_SET"));
+        QVERIFY(!nyquist->equalScales());
+        auto* models = window_->findChild<FitModelWindow*>("FIT_MODEL");
+        QVERIFY(!models->graphSettings().equalScales);
+        fit->findChild<QPushButton*>("DEFAULT_VIEW")->click();
+        const AxisRange data = nyquist->dataRange(GraphAxis::X);
+        const AxisRange shown = nyquist->range(GraphAxis::X);
+        QVERIFY(near(shown.hi - shown.lo, 1.1 * (data.hi - data.lo), 1e-9));  // its own scale
+
+        // The Bode graph offers no such switch and keeps the stored choice.
+        auto* graphSwitch = fit->findChild<QComboBox*>("GRAPH_SWITCH");
+        graphSwitch->setCurrentIndex(1);
+        dialog = openSettings();
+        QVERIFY(dialog && !dialog->findChild<QCheckBox*>("EQUAL_SCALES"));
+        dialog->findChild<QPushButton*>("OK")->click();
+        QVERIFY(!models->graphSettings().equalScales);
+
+        // The next fitting window starts with the stored choice.
+        models->findChild<QPushButton*>("ANALYSE")->click();
+        FittingWindow* next = models->fittingWindow();
+        QVERIFY(next && next != fit);
+        QVERIFY(!next->findChild<PlotView*>("GRAPH_NIQUIST")->equalScales());
     }
 
     // Held and bounded parameters, another weighting; the log and the report

@@ -158,6 +158,8 @@ class GraphWindowTest : public QObject {
         QCOMPARE(plot.curves().size(), 2);
         QVERIFY(!plot.hasCurvesOn(GraphAxis::Y2));
         QCOMPARE(plot.axisTitle(GraphAxis::Y2), QString());
+        QVERIFY(plot.tickLabels(GraphAxis::Y2).isEmpty());  // an empty axis shows no scale
+        QVERIFY(!plot.tickLabels(GraphAxis::Y1).isEmpty());
         QCOMPARE(window_->graphState().graphY2, 0);
         QCOMPARE(window_->graphState().graphX, 101);
         QVERIFY(!find<QComboBox>(*window_, "X_AXIS")->isEnabled());
@@ -175,6 +177,9 @@ class GraphWindowTest : public QObject {
         QCOMPARE(window_->graphState().graphX, 0);
         QVERIFY(!window_->graphState().settings.x.titleOn);
         QCOMPARE(plot.axisTitle(GraphAxis::X), QString());
+        // No empty legend box; Y1 back to the range of an empty graph.
+        QVERIFY(!plot.legendShown());
+        QCOMPARE(plot.range(GraphAxis::Y1), (AxisRange{0, 10}));
         QVERIFY(!find<QPushButton>(*window_, "DELETE_PLOT")->isEnabled());
         QVERIFY(find<QComboBox>(*window_, "X_AXIS")->isEnabled());
         QVERIFY(find<QPushButton>(*window_, "ADD_PLOT")->isEnabled());
@@ -281,6 +286,7 @@ class GraphWindowTest : public QObject {
                 near(plot.range(GraphAxis::Y1).hi, -0.46));
 
         // Cursors at one X: zooming either way leaves the view as it is.
+        plot.setCursorPosition(3, 10, -0.48);
         plot.setCursorPosition(4, 10, -0.46);
         zoomPlus->click();
         find<QPushButton>(*graph, "ZOOM_MINUS")->click();
@@ -302,6 +308,47 @@ class GraphWindowTest : public QObject {
 
         find<QCheckBox>(*graph, "Y1_ZOOM")->click();
         QVERIFY(!zoomPlus->isEnabled() && !plot.cursorVisible(3));
+    }
+
+    // After Zoom + the zoom cursors stand inside the new view, not on its
+    // frame: Zoom - and another Zoom + work from there.
+    void zoomCursorsMoveInsideTheZoomedView() {
+        window_->openDataSet(vantorCorrSet("/data/run.txt", {1, 1, 1, 1, 1}));
+        addPlot(101, 1, 103, "ALL");
+        GraphWindow* graph = window_->graphWindow();
+        PlotView& plot = graph->plot();
+        find<QCheckBox>(*graph, "Y1_ZOOM")->click();
+        auto* zoomPlus = find<QPushButton>(*graph, "ZOOM_PLUS");
+        auto* zoomMinus = find<QPushButton>(*graph, "ZOOM_MINUS");
+        auto strictlyInside = [&plot]() {
+            const AxisRange x = plot.range(GraphAxis::X), y = plot.range(GraphAxis::Y1);
+            const double mx = 0.1 * (x.hi - x.lo), my = 0.1 * (y.hi - y.lo);
+            for (int c : {3, 4}) {
+                const QPointF p = plot.cursorPosition(c);
+                if (p.x() < x.lo + mx || p.x() > x.hi - mx || p.y() < y.lo + my ||
+                    p.y() > y.hi - my)
+                    return false;
+            }
+            return true;
+        };
+
+        plot.setCursorPosition(3, 10, -0.48);
+        plot.setCursorPosition(4, 30, -0.46);
+        zoomPlus->click();
+        QCOMPARE(plot.range(GraphAxis::X), (AxisRange{10, 30}));
+        QVERIFY(strictlyInside());
+
+        // Zoom - from there widens the view around the cursors' rectangle.
+        zoomMinus->click();
+        const AxisRange out = plot.range(GraphAxis::X);
+        QVERIFY2(out.lo < 10 && out.hi > 30, qPrintable(QString("%1 %2").arg(out.lo).arg(out.hi)));
+
+        // And Zoom + again narrows it to the cursors, which move inside once more.
+        const double x3 = plot.cursorPosition(3).x(), x4 = plot.cursorPosition(4).x();
+        zoomPlus->click();
+        const AxisRange in = plot.range(GraphAxis::X);
+        QVERIFY(near(in.lo, std::min(x3, x4)) && near(in.hi, std::max(x3, x4)));
+        QVERIFY(strictlyInside());
     }
 
     void settingsDialogRefusesBadRanges_data() {

@@ -1,5 +1,6 @@
 // PlotView on its own: curves, axes, cursors driven by mouse and keys,
 // settings, pictures.
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,6 +25,33 @@ CurveStyle style(QColor c, Marker m = Marker::None) {
 }
 
 // Whether any pixel of the canvas column `x` between rows y0 and y1 has the colour.
+bool near(const AxisRange& r, const AxisRange& expected) {
+    const double tol = 1e-9 * std::max(std::fabs(expected.lo), std::fabs(expected.hi));
+    return std::fabs(r.lo - expected.lo) <= tol && std::fabs(r.hi - expected.hi) <= tol;
+}
+
+// The value a tick label reads: "10⁻³" (a power) or a plain number; NaN for
+// anything else.
+double labelValue(const QString& label, bool& isPower) {
+    static const QString kRaised = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    isPower = label.size() > 2 && label.startsWith("10") && !label.at(2).isDigit();
+    if (isPower) {
+        QString exp;
+        for (QChar c : label.mid(2)) {
+            if (c == QChar(0x207B))
+                exp += '-';
+            else if (kRaised.contains(c))
+                exp += QChar(static_cast<char16_t>(u'0' + kRaised.indexOf(c)));
+            else
+                return std::numeric_limits<double>::quiet_NaN();
+        }
+        return std::pow(10.0, exp.toInt());
+    }
+    bool ok = false;
+    const double v = label.toDouble(&ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
 bool columnHasColour(const QImage& image, int x, int y0, int y1, QColor c) {
     for (int y = y0; y <= y1; ++y)
         if (image.pixelColor(x, y) == c) return true;
@@ -60,11 +88,15 @@ class PlotViewTest : public QObject {
         QCOMPARE(view_->curveLegend(b), QString("b"));
         QVERIFY(view_->hasCurvesOn(GraphAxis::Y2) && view_->hasCurvesOn(GraphAxis::Y1));
 
-        // Autoscaled axes follow their own curves only.
+        // Autoscaled axes follow their own curves only, 5 % of the span wider
+        // on each side so that no point sits on the frame.
         view_->replot();
-        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{10, 30}));
-        QCOMPARE(view_->range(GraphAxis::Y2), (AxisRange{-2, -1}));
-        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{0.25, 3}));
+        QCOMPARE(view_->dataRange(GraphAxis::Y1), (AxisRange{10, 30}));
+        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{9, 31}));
+        QCOMPARE(view_->dataRange(GraphAxis::Y2), (AxisRange{-2, -1}));
+        QVERIFY(near(view_->range(GraphAxis::Y2), {-2.05, -0.95}));
+        QCOMPARE(view_->dataRange(GraphAxis::X), (AxisRange{0.25, 3}));
+        QVERIFY(near(view_->range(GraphAxis::X), {0.1125, 3.1375}));
 
         const std::vector<float> x2{5, 6}, y2{50, 60};
         QVERIFY(view_->setCurveData(a, std::span<const float>(x2), std::span<const float>(y2)));
@@ -82,7 +114,10 @@ class PlotViewTest : public QObject {
         view_->setLogarithmic(GraphAxis::X, true);
         view_->replot();  // points that a log axis cannot show are skipped, not drawn
         QVERIFY(view_->isLogarithmic(GraphAxis::X));
-        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{1e-3, 1e3}));
+        QCOMPARE(view_->dataRange(GraphAxis::X), (AxisRange{1e-3, 1e3}));
+        // The margin is a fraction of the six decades: 0.3 decade each side.
+        const double f = std::pow(10.0, 0.3);
+        QVERIFY(near(view_->range(GraphAxis::X), {1e-3 / f, 1e3 * f}));
 
         view_->setRange(GraphAxis::Y1, 0, 8);
         QVERIFY(!view_->isAutoscale(GraphAxis::Y1));
@@ -197,9 +232,9 @@ class PlotViewTest : public QObject {
         view_->replot();
         GraphSettings s = view_->settings();
         QVERIFY(!s.x.manualRange && !s.x.log);
-        QCOMPARE(s.y1.min, -5.0);
+        QCOMPARE(s.y1.min, -5.5);      // the autoscaled range, margin included
         QCOMPARE(s.y1.logMin, 1e-12);  // offered for a range that crosses zero
-        QCOMPARE(s.y1.logMax, 5.0);
+        QCOMPARE(s.y1.logMax, 5.5);
 
         s.x.log = true;
         s.x.manualRange = true;
@@ -226,6 +261,194 @@ class PlotViewTest : public QObject {
         t.y2.log = true;
         view_->applySettings(t, false);
         QVERIFY(!view_->isLogarithmic(GraphAxis::Y2));
+    }
+
+    void logAxisLabels_data() {
+        QTest::addColumn<bool>("onX");  // else on Y1
+        QTest::addColumn<double>("lo");
+        QTest::addColumn<double>("hi");
+        QTest::addColumn<QStringList>("expected");  // all labels, or empty: checks only
+        QTest::addColumn<bool>("plain");            // plain numbers among the labels
+        const QString ten = QStringLiteral("10");
+        QTest::newRow("one decade: every value labelled")
+            << true << 10.0 << 100.0
+            << QStringList{ten + "¹", "20", "30", "40", "50", "60", "70", "80", "90", ten + "²"}
+            << true;
+        QTest::newRow("small values: powers only")
+            << true << 1e-7 << 1e-3
+            << QStringList{ten + "⁻⁷", ten + "⁻⁶", ten + "⁻⁵", ten + "⁻⁴", ten + "⁻³"} << false;
+        QTest::newRow("fifteen decades: powers only, spaced") << true << 1e-12 << 1e3
+                                                              << QStringList{} << false;
+        QTest::newRow("three decades upright") << false << 1.0 << 1000.0 << QStringList{} << true;
+        QTest::newRow("fourteen decades upright") << false << 1e-10 << 1e4 << QStringList{}
+                                                  << false;
+        QTest::newRow("half a decade: plain tens")
+            << true << 25.0 << 75.0 << QStringList{"30", "40", "50", "60", "70"} << true;
+        QTest::newRow("a fifth of a decade: evenly spaced")
+            << false << 0.0042 << 0.0061 << QStringList{"0.0045", "0.0050", "0.0055", "0.0060"}
+            << true;
+        QTest::newRow("within a decade: evenly spaced")
+            << true << 42.0 << 58.0 << QStringList{"45", "50", "55"} << true;
+    }
+
+    void logAxisLabels() {
+        QFETCH(bool, onX);
+        QFETCH(double, lo);
+        QFETCH(double, hi);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, plain);
+        const GraphAxis axis = onX ? GraphAxis::X : GraphAxis::Y1;
+        view_->setLogarithmic(axis, true);
+        view_->setRange(axis, lo, hi);
+        view_->replot();
+        const QStringList labels = view_->tickLabels(axis);
+        if (!expected.isEmpty()) QCOMPARE(labels.join(' '), expected.join(' '));
+        QVERIFY2(labels.size() >= 2, qPrintable(labels.join(' ')));
+
+        // Decades read 10 with a raised exponent, the others plain numbers;
+        // never a mantissa times a power ("3·10¹").
+        const QFontMetricsF fm(view_->canvas()->font());
+        double previousEdge = -std::numeric_limits<double>::infinity();
+        bool sawPlain = false;
+        for (const QString& label : labels) {
+            QVERIFY2(!label.contains(QChar(0xB7)), qPrintable(label));
+            bool isPower = false;
+            const double value = labelValue(label, isPower);
+            QVERIFY2(std::isfinite(value), qPrintable(label));
+            sawPlain = sawPlain || !isPower;
+            // Labels do not run into each other along the axis.
+            const QPoint at = onX ? view_->pixelOf(GraphAxis::Y1, value, 1)
+                                  : view_->pixelOf(GraphAxis::Y1, 1, value);
+            const double centre = onX ? at.x() : -at.y();
+            const double half = onX ? fm.horizontalAdvance(label) / 2.0 : fm.height() / 2.0;
+            QVERIFY2(centre - half >= previousEdge,
+                     qPrintable(QString("%1 collides in %2").arg(label, labels.join(' '))));
+            previousEdge = centre + half;
+        }
+        QCOMPARE(sawPlain, plain);
+    }
+
+    // The ticks of a resized graph are chosen for its new size, not the old.
+    void logLabelsFollowAResize() {
+        view_->resize(260, 300);
+        view_->setLogarithmic(GraphAxis::X, true);
+        view_->setRange(GraphAxis::X, 1e-3, 1e5);
+        view_->replot();
+        const qsizetype narrow = view_->tickLabels(GraphAxis::X).size();
+        QVERIFY2(narrow < 9, qPrintable(view_->tickLabels(GraphAxis::X).join(' ')));
+        view_->resize(1400, 300);
+        QTRY_VERIFY(view_->plotArea().width() > 1200);
+        QCoreApplication::processEvents();
+        // Room for every decade now.
+        const QStringList wide = view_->tickLabels(GraphAxis::X);
+        const QString ten = QStringLiteral("10");
+        for (const char* exp : {"⁻³", "⁻²", "⁻¹", "⁰", "¹", "²", "³", "⁴", "⁵"})
+            QVERIFY2(wide.contains(ten + QString::fromUtf8(exp)), qPrintable(wide.join(' ')));
+    }
+
+    void emptyRightAxisAndLegendDisappear() {
+        const std::vector<double> x{0, 1}, y{2, 3};
+        view_->setLegendVisible(true);
+        const int left = view_->addCurve(std::span<const double>(x), std::span<const double>(y),
+                                         GraphAxis::Y1, style(Qt::red), "left");
+        const int right = view_->addCurve(std::span<const double>(x), std::span<const double>(y),
+                                          GraphAxis::Y2, style(Qt::green), "right");
+        view_->replot();
+        QVERIFY(!view_->tickLabels(GraphAxis::Y2).isEmpty());
+        QVERIFY(view_->legendShown());
+
+        view_->removeCurve(right);
+        view_->replot();
+        QVERIFY(view_->tickLabels(GraphAxis::Y2).isEmpty());
+        QVERIFY(!view_->tickLabels(GraphAxis::Y1).isEmpty());
+        QVERIFY(view_->legendShown());
+
+        // The last curve goes: no empty legend box, the axes back to their default range.
+        view_->removeCurve(left);
+        view_->replot();
+        QVERIFY(!view_->legendShown());
+        QVERIFY(view_->legendVisible());  // switched on still: shown again with a curve
+        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{0, 10}));
+        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{0, 10}));
+        const QImage image = view_->canvas()->grab().toImage();
+        const QRect area = view_->plotArea();
+        const QPoint corner = area.topRight() + QPoint(-20, 15);  // where the legend stood
+        QCOMPARE(image.pixelColor(corner), view_->plotAreaColor());
+    }
+
+    void equalScalesKeptOnResizeAndAutoscale() {
+        // A semicircle 100 wide and 50 high stays round.
+        std::vector<double> re, im;
+        for (int i = 0; i <= 60; ++i) {
+            const double t = M_PI * i / 60.0;
+            re.push_back(50.0 - 50.0 * std::cos(t));
+            im.push_back(50.0 * std::sin(t));
+        }
+        view_->addCurve(std::span<const double>(re), std::span<const double>(im), GraphAxis::Y1,
+                        style(Qt::red, Marker::Disc));
+        view_->setEqualScales(true);
+        auto check = [&](const char* when) {
+            const QRect area = view_->plotArea();
+            const AxisRange x = view_->range(GraphAxis::X), y = view_->range(GraphAxis::Y1);
+            const double sx = (x.hi - x.lo) / area.width(), sy = (y.hi - y.lo) / area.height();
+            QVERIFY2(std::fabs(sx - sy) <= 0.01 * sx,
+                     qPrintable(QString("%1: %2 against %3 per pixel").arg(when).arg(sx).arg(sy)));
+            // Every point stays in view, off the frame.
+            QVERIFY2(x.lo < 0 && x.hi > 100 && y.lo < 0 && y.hi > 50, when);
+        };
+        view_->replot();
+        check("autoscaled");
+
+        view_->resize(900, 300);
+        QTRY_VERIFY(view_->plotArea().width() > 750);
+        view_->replot();
+        check("after a resize");
+        view_->resize(400, 700);
+        QTRY_VERIFY(view_->plotArea().height() > 550);
+        QCoreApplication::processEvents();
+        check("after a resize without replot");
+
+        view_->setRange(GraphAxis::X, -10, 110);
+        view_->replot();
+        check("with a fixed range");
+
+        // Off: each axis takes its own scale again.
+        view_->setEqualScales(false);
+        view_->setAutoscale(GraphAxis::X, true);
+        view_->replot();
+        QCOMPARE(view_->range(GraphAxis::X), (AxisRange{-5, 105}));
+        QCOMPARE(view_->range(GraphAxis::Y1), (AxisRange{-2.5, 52.5}));
+    }
+
+    void zoomCursorsContrastWithThePlotArea_data() {
+        QTest::addColumn<QColor>("area");
+        QTest::addColumn<QColor>("drawn");
+        QTest::newRow("black area") << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("white area") << QColor(Qt::white) << QColor(Qt::black);
+        QTest::newRow("light yellow area") << QColor(255, 255, 200) << QColor(Qt::black);
+        QTest::newRow("dark blue area") << QColor(0, 0, 80) << QColor(Qt::white);
+    }
+
+    void zoomCursorsContrastWithThePlotArea() {
+        QFETCH(QColor, area);
+        QFETCH(QColor, drawn);
+        view_->setRange(GraphAxis::X, 0, 10);
+        view_->setRange(GraphAxis::Y1, 0, 10);
+        view_->setPlotAreaColor(area);
+        view_->setCursorColor(3, Qt::white);
+        view_->setCursorDashed(3, true);
+        view_->setCursorVisible(3, true);
+        view_->setCursorPosition(3, 5, 5);
+        view_->replot();
+        const QImage image = view_->canvas()->grab().toImage();
+        const QRect plot = view_->plotArea();
+        const int x = view_->pixelOf(GraphAxis::Y1, 5, 5).x();
+        int count = 0;
+        for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+            if (image.pixelColor(x, y) == drawn) ++count;
+        // A dashed line: at least a third of the column.
+        QVERIFY2(count > plot.height() / 3, qPrintable(QString::number(count)));
+        QCOMPARE(view_->cursorColor(3), QColor(Qt::white));  // the colour asked for is kept
     }
 
     void picturesAndPrinting() {

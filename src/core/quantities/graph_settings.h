@@ -39,6 +39,8 @@ enum class GraphAxis { X, Y1, Y2 };
 struct GraphSettings {
     AxisSettings x, y1, y2;
     std::uint32_t plotColor = 0;  // 0xRRGGBB
+    // One scale on X and Y (the Nyquist graph: a semicircle stays round).
+    bool equalScales = true;
 
     AxisSettings& axis(GraphAxis a) { return a == GraphAxis::X ? x : a == GraphAxis::Y1 ? y1 : y2; }
     const AxisSettings& axis(GraphAxis a) const {

@@ -141,12 +141,12 @@ void CyclicChargeWindow::scaleAxes() {
     graph_->setAutoscale(GraphAxis::Y1, true);
     graph_->replot();
     if (!graph_->isLogarithmic(GraphAxis::Y1)) {
-        const AxisRange y = cyclicYRange(graph_->range(GraphAxis::Y1));
+        const AxisRange y = cyclicYRange(graph_->dataRange(GraphAxis::Y1));
         graph_->setRange(GraphAxis::Y1, y.lo, y.hi);
     }
     if (seriesPlot_ && graph_->pointCount(seriesPlot_) > 0 &&
         !graph_->isLogarithmic(GraphAxis::X)) {
-        const AxisRange x = cyclicXRange(graph_->range(GraphAxis::X));
+        const AxisRange x = cyclicXRange(graph_->dataRange(GraphAxis::X));
         graph_->setRange(GraphAxis::X, x.lo, x.hi);
     }
     // The zoom cursors start inside the new view.

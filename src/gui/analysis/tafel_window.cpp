@@ -483,7 +483,7 @@ void TafelWindow::Tafel_update_graph() {
     graph_->replot();
     if (!range_.empty()) {
         const bool xLog = graphType() == 1, yLog = graphType() == 3;
-        const AxisRange xr = graph_->range(GraphAxis::X), yr = graph_->range(GraphAxis::Y1);
+        const AxisRange xr = graph_->dataRange(GraphAxis::X), yr = graph_->dataRange(GraphAxis::Y1);
         const auto [xlo, xhi] = tafelAxisRange(xr.lo, xr.hi, xLog);
         const auto [ylo, yhi] = tafelAxisRange(yr.lo, yr.hi, yLog);
         graph_->setRange(GraphAxis::X, xlo, xhi);

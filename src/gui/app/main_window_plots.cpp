@@ -191,8 +191,11 @@ void MainWindow::Redraw_data_set_plots() {
         deletePlot_->setEnabled(false);
         graph_->resetReadouts();
         graph_->setCurveControlsEnabled(false);
-        for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2})
+        // Without curves the axes return to their default view.
+        for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
             plot.setLogarithmic(a, false);
+            plot.setAutoscale(a, true);
+        }
     }
     const ReleasedAxes released = releaseEmptyAxes(graphState_, workspace_);
     if (released.x) plot.setAxisTitle(GraphAxis::X, QString());

@@ -77,6 +77,7 @@ FitReport::FitReport(const Content& content, const PlotView& graph, Prompts& pro
         copy->setMinorGrid(axis, graph.minorGrid(axis));
     }
     copy->setPlotAreaColor(graph.plotAreaColor());
+    copy->setEqualScales(graph.equalScales());
     for (int id : graph.curves())
         copy->addCurve(std::span<const double>(graph.curveX(id)), graph.curveY(id),
                        graph.curveAxis(id), graph.curveStyle(id), graph.curveLegend(id));

@@ -116,6 +116,7 @@ FittingWindow::FittingWindow(FitModelWindow& owner, FitInput input)
     graphs_->addWidget(bode_);
     graphs_->setMinimumSize(620, 460);
     nyquist_->setAxisVisible(GraphAxis::Y2, false);
+    nyquist_->setEqualScales(owner_.graphSettings().equalScales);
     nyquist_->setAxisTitle(GraphAxis::X, fromCp1252(input_.reLabel));
     nyquist_->setAxisTitle(GraphAxis::Y1, fromCp1252(input_.imLabel));
     bode_->setAxisVisible(GraphAxis::Y2, true);

@@ -123,6 +123,7 @@ KkWindow::KkWindow(KkInput input, Prompts& prompts, QWidget* parent)
     nyquist_ = graph("KK_NYQUIST");
     nyquist_->setAxisTitle(GraphAxis::X, QStringLiteral("Z' [Ohm]"));
     nyquist_->setAxisTitle(GraphAxis::Y1, QStringLiteral("-Z'' [Ohm]"));
+    nyquist_->setEqualScales(true);
     bode_ = graph("KK_BODE");
     bode_->setAxisTitle(GraphAxis::X, QStringLiteral("Frequency [Hz]"));
     bode_->setAxisTitle(GraphAxis::Y1, QStringLiteral("|Z| [Ohm]"));

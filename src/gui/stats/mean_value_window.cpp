@@ -420,7 +420,7 @@ void MeanValueWindow::Mean_value_change_graph_x_axis() {
     graph_->setAutoscale(GraphAxis::X, true);
     graph_->setAutoscale(GraphAxis::Y1, true);
     graph_->replot();
-    const AxisRange xr = graph_->range(GraphAxis::X), yr = graph_->range(GraphAxis::Y1);
+    const AxisRange xr = graph_->dataRange(GraphAxis::X), yr = graph_->dataRange(GraphAxis::Y1);
     const auto [xlo, xhi] = widened(std::min(xr.lo, xr.hi), std::max(xr.lo, xr.hi));
     const auto [ylo, yhi] = widened(std::min(yr.lo, yr.hi), std::max(yr.lo, yr.hi));
     graph_->setRange(GraphAxis::X, xlo, xhi);

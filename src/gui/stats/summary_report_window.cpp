@@ -311,7 +311,7 @@ void SummaryReportWindow::SumReport_default_view() {
     graph_->setAutoscale(GraphAxis::X, true);
     graph_->setAutoscale(GraphAxis::Y1, true);
     graph_->replot();
-    const AxisRange x = graph_->range(GraphAxis::X), y = graph_->range(GraphAxis::Y1);
+    const AxisRange x = graph_->dataRange(GraphAxis::X), y = graph_->dataRange(GraphAxis::Y1);
     graph_->setRange(GraphAxis::X, 0.0, std::ceil(std::max(x.lo, x.hi)));
     yRange_ = summaryYRange(y.lo, y.hi);
     graph_->setRange(GraphAxis::Y1, yRange_.first, yRange_.second);

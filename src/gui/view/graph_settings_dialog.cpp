@@ -78,6 +78,10 @@ GraphSettingsDialog::GraphSettingsDialog(PlotView& graph, GraphSettings& stored,
     // What the graph does now; the title overrides are the stored ones.
     work_ = graph.settings();
     for (GraphAxis a : kAxes) work_.axis(a).titleOn = stored.axis(a).titleOn;
+    // Only the Nyquist graph of the fitting window has equal scales; another
+    // graph keeps the stored choice.
+    const bool nyquist = target == Target::Fitting && !withY2_;
+    if (!nyquist) work_.equalScales = stored.equalScales;
 
     auto* axes = new QHBoxLayout;
     axes->addWidget(buildAxis(GraphAxis::X, "X", QStringLiteral("X axis")));
@@ -115,6 +119,14 @@ GraphSettingsDialog::GraphSettingsDialog(PlotView& graph, GraphSettings& stored,
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(QStringLiteral("Plot area")));
     bottom->addWidget(color_);
+    if (nyquist) {
+        // One scale on both axes keeps a semicircle round.
+        equalScales_ =
+            toggle(QStringLiteral("EQUAL_SCALES"), QStringLiteral("Equal scales on X and Y"));
+        equalScales_->setChecked(work_.equalScales);
+        bottom->addSpacing(16);
+        bottom->addWidget(equalScales_);
+    }
     bottom->addStretch(1);
     bottom->addWidget(ok);
     bottom->addWidget(cancel);
@@ -236,6 +248,7 @@ void GraphSettingsDialog::readControls() {
         s.titleOn = c.label->isChecked();
         s.title = toCp1252(c.title->text()).substr(0, kAxisTitleMax);
     }
+    if (equalScales_) work_.equalScales = equalScales_->isChecked();
 }
 
 void GraphSettingsDialog::graph_settings_ok() {
@@ -244,6 +257,7 @@ void GraphSettingsDialog::graph_settings_ok() {
         prompts_.message(*refusal);
         return;
     }
+    if (equalScales_) graph_.setEqualScales(work_.equalScales);
     graph_.applySettings(work_, withY2_);
     stored_ = work_;
     emit applied();

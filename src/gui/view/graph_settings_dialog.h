@@ -25,7 +25,9 @@ class GraphSettingsDialog : public QDialog {
     enum class Target { Graph, Fitting, CyclicCharge };
 
     // Opens the dialog (modal, not blocking) for `graph`, whose stored
-    // settings are `stored`; `withY2` false for a graph with one Y axis.
+    // settings are `stored`; `withY2` false for a graph with one Y axis. The
+    // fitting window's graph with one Y axis (the Nyquist graph) also offers
+    // equal scales on X and Y.
     // Without a graph shows "No graph." and opens nothing (returns null).
     static GraphSettingsDialog* graph_settings(PlotView* graph, GraphSettings& stored,
                                                Target target, Prompts& prompts, QWidget* parent,
@@ -69,6 +71,7 @@ class GraphSettingsDialog : public QDialog {
     GraphSettings work_;
     std::array<AxisControls, 3> axes_;
     QPushButton* color_ = nullptr;
+    QCheckBox* equalScales_ = nullptr;  // only for a graph with one Y axis
 };
 
 }  // namespace quellon::gui

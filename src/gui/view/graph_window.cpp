@@ -178,7 +178,7 @@ void GraphWindow::Rescale_graph(bool rescaleY1, bool rescaleY2) {
                                std::pair{GraphAxis::Y2, rescaleY2}}) {
         // An axis without curves has no autoscaled range to start from.
         if (!asked || !plot_->hasCurvesOn(axis)) continue;
-        const AxisRange autoscaled = plot_->range(axis);
+        const AxisRange autoscaled = plot_->dataRange(axis);
         const AxisRange fixed = rescaledRange(autoscaled.lo, autoscaled.hi);
         plot_->setRange(axis, fixed.lo, fixed.hi);
     }
@@ -260,9 +260,13 @@ void GraphWindow::Zoom_plus() {
                         plot_->range(GraphAxis::Y2)};
     const ZoomCursors onY1 = zoomCursorsOn(*plot_, GraphAxis::Y1),
                       onY2 = zoomCursorsOn(*plot_, GraphAxis::Y2);
-    applyView(*plot_, view,
-              zoomIn(view, y1Zoom_->isChecked() ? &onY1 : nullptr,
-                     y2Zoom_->isChecked() ? &onY2 : nullptr));
+    const ZoomView zoomed = zoomIn(view, y1Zoom_->isChecked() ? &onY1 : nullptr,
+                                   y2Zoom_->isChecked() ? &onY2 : nullptr);
+    if (zoomed == view) return;
+    applyView(*plot_, view, zoomed);
+    // The cursors stand on the corners of the new view, on its frame: they
+    // move inside, where they can be seen and taken for the next zoom.
+    for (int c : {3, 4}) plot_->placeCursorInView(c);
 }
 
 void GraphWindow::Zoom_minus() {

@@ -55,6 +55,36 @@ struct AxisMap {
 
 bool finite(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
+double luma(const QColor& c) {
+    return (0.299 * c.red() + 0.587 * c.green() + 0.114 * c.blue()) / 255.0;
+}
+
+// A cursor's colour as drawn: its own, unless that is too close in brightness
+// to the plot area; then black on a light area and white on a dark one.
+QColor contrasting(const QColor& color, const QColor& area) {
+    constexpr double kMinContrast = 0.25;
+    if (std::fabs(luma(color) - luma(area)) >= kMinContrast) return color;
+    return luma(area) > 0.5 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// A tick label as the axis draws it when it raises powers: "1e-3" on a
+// logarithmic axis reads 10⁻³, "2.5e+06" reads 2.5·10⁶.
+QString shownLabel(const QString& label, bool log) {
+    const qsizetype e = label.indexOf(QLatin1Char('e'));
+    if (e <= 0 || !label.at(e - 1).isDigit() || e + 1 >= label.size()) return label;
+    QString base = label.left(e);
+    QString exp = label.mid(e + 1);
+    if (exp.startsWith(QLatin1Char('+'))) exp.remove(0, 1);
+    const bool negative = exp.startsWith(QLatin1Char('-'));
+    if (negative) exp.remove(0, 1);
+    while (exp.size() > 1 && exp.startsWith(QLatin1Char('0'))) exp.remove(0, 1);
+    static const QString kSuperscript = QStringLiteral("⁰¹²³⁴⁵⁶⁷⁸⁹");
+    QString raised = negative ? QStringLiteral("⁻") : QString();
+    for (QChar c : exp) raised += c.isDigit() ? kSuperscript.at(c.digitValue()) : c;
+    base = log && base == QLatin1String("1") ? QStringLiteral("10") : base + QStringLiteral("·10");
+    return base + raised;
+}
+
 // Cuts the segment a-b to the rectangle (Liang-Barsky); false when it lies
 // wholly outside.
 bool clipSegment(const QRectF& r, QPointF& a, QPointF& b) {
@@ -399,6 +429,204 @@ class CurvePlottable : public QCPAbstractPlottable {
     std::vector<unsigned char> seen_;
 };
 
+// Ticks of a logarithmic axis. Decades are labelled as powers of ten (the
+// axis draws the exponent raised); 2..9 times a decade are labelled as plain
+// numbers (30, 40, 50) while the axis has room for them, and are unlabelled
+// minor ticks otherwise. Labels never come closer than a small gap. An axis
+// that spans too little for two such labels gets evenly spaced plain ticks.
+class LogTicker : public QCPAxisTicker {
+  public:
+    explicit LogTicker(const QCPAxis* axis) : axis_(axis) {}
+
+    void generate(const QCPRange& range, const QLocale& locale, QChar, int, QVector<double>& ticks,
+                  QVector<double>* subTicks, QVector<QString>* tickLabels) override {
+        ticks.clear();
+        if (subTicks) subTicks->clear();
+        if (tickLabels) tickLabels->clear();
+        locale_ = locale;
+        locale_.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+        if (!(range.lower > 0.0) || !(range.upper > range.lower) || !std::isfinite(range.upper))
+            return;
+        measure();
+        const double lo = std::log10(range.lower), hi = std::log10(range.upper);
+        perDecade_ = length_ / (hi - lo);
+        lo_ = lo;
+
+        // Every k-th decade is labelled, k as small as the labels allow.
+        const int first = static_cast<int>(std::floor(lo + 1e-9));
+        const int last = static_cast<int>(std::ceil(hi - 1e-9));
+        const double decadeSize = extentOfPower(std::max(std::abs(first), std::abs(last)));
+        int step = 1;
+        for (int k : {1, 2, 3, 5, 10, 20, 50, 100}) {
+            step = k;
+            if (k * perDecade_ >= decadeSize + gap_) break;
+        }
+        // The richest set of labelled mantissas that fits in every decade shown.
+        static const std::vector<std::vector<int>> kSets = {
+            {2, 3, 4, 5, 6, 7, 8, 9}, {2, 3, 4, 5, 6, 8}, {2, 3, 5}, {2, 5}, {3}, {}};
+        const std::vector<int>* labelled = &kSets.back();
+        if (step == 1 && first >= kPlainFrom && last <= kPlainTo + 1) {
+            for (const auto& set : kSets) {
+                if (fits(set, first, last, range)) {
+                    labelled = &set;
+                    break;
+                }
+            }
+        }
+
+        auto inside = [&](double v) {
+            return v >= range.lower * (1 - 1e-9) && v <= range.upper * (1 + 1e-9);
+        };
+        for (int n = first; n <= last; ++n) {
+            const double decade = std::pow(10.0, n);
+            if (inside(decade)) {
+                if (n % step == 0)
+                    ticks.append(decade);
+                else if (subTicks)
+                    subTicks->append(decade);
+            }
+            if (step != 1) continue;
+            for (int m = 2; m <= 9; ++m) {
+                const double v = m * decade;
+                if (!inside(v)) continue;
+                if (std::find(labelled->begin(), labelled->end(), m) != labelled->end())
+                    ticks.append(v);
+                else if (subTicks)
+                    subTicks->append(v);
+            }
+        }
+        // Fewer than three labels on less than a decade: even steps say more.
+        if (ticks.size() < 2 || (ticks.size() < 3 && hi - lo < 1.0))
+            return linearTicks(range, ticks, subTicks, tickLabels);
+        if (tickLabels)
+            for (double v : ticks) tickLabels->append(label(v));
+    }
+
+    // Whether the ticks were chosen for another axis length than the present
+    // one: during a resize they are made before the axis has its new size.
+    bool stale() const {
+        const QRect r = axis_->axisRect() ? axis_->axisRect()->rect() : QRect();
+        const double now = axis_->orientation() == Qt::Horizontal ? r.width() : r.height();
+        return measured_ && now >= 20 && std::fabs(now - length_) > 2.0;
+    }
+
+  private:
+    // Intermediate values get plain labels only between these decades; beyond
+    // them plain numbers grow too long to read.
+    static constexpr int kPlainFrom = -3, kPlainTo = 4;
+
+    void measure() {
+        const QFont font = axis_->tickLabelFont();
+        if (!measured_ || font != font_) {
+            // The exponent is drawn at three quarters of the label's size.
+            QFont small = font;
+            if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.75);
+            font_ = font;
+            fm_ = QFontMetricsF(font);
+            small_ = QFontMetricsF(small);
+            measured_ = true;
+        }
+        horizontal_ = axis_->orientation() == Qt::Horizontal;
+        const QRect r = axis_->axisRect() ? axis_->axisRect()->rect() : QRect();
+        length_ = horizontal_ ? r.width() : r.height();
+        if (length_ < 20) length_ = 400;  // not laid out yet
+        gap_ = horizontal_ ? fm_.horizontalAdvance(QLatin1Char('0')) : fm_.height() * 0.3;
+    }
+
+    static bool isDecade(double v) {
+        const double e = std::log10(v);
+        return std::fabs(e - std::round(e)) < 1e-9;
+    }
+
+    // Size of a label along the axis.
+    double extentOfPower(int exponent) const {
+        if (!horizontal_) return fm_.height() * 1.2;
+        const QString exp = QString::number(exponent);
+        return fm_.horizontalAdvance(QStringLiteral("10")) + small_.horizontalAdvance(exp);
+    }
+    double extentOf(double v) const {
+        if (isDecade(v)) return extentOfPower(static_cast<int>(std::round(std::log10(v))));
+        return horizontal_ ? fm_.horizontalAdvance(plain(v)) : fm_.height();
+    }
+    double pixel(double v) const { return (std::log10(v) - lo_) * perDecade_; }
+
+    bool fits(const std::vector<int>& set, int first, int last, const QCPRange& range) const {
+        std::vector<double> values;
+        for (int n = first - 1; n <= last; ++n) {
+            const double decade = std::pow(10.0, n);
+            values.push_back(decade);
+            for (int m : set) values.push_back(m * decade);
+        }
+        values.push_back(std::pow(10.0, last + 1));
+        for (std::size_t i = 1; i < values.size(); ++i) {
+            const double a = values[i - 1], b = values[i];
+            if (b < range.lower || a > range.upper) continue;
+            if (pixel(b) - pixel(a) < (extentOf(a) + extentOf(b)) / 2.0 + gap_) return false;
+        }
+        return true;
+    }
+
+    // A power of ten in the form the axis raises: "1e-3" shows as 10 with a
+    // raised -3.
+    QString label(double v) const {
+        if (!isDecade(v)) return plain(v);
+        const int n = static_cast<int>(std::round(std::log10(v)));
+        return QStringLiteral("1") + locale_.exponential() +
+               (n < 0 ? QStringLiteral("-") : QStringLiteral("+")) + QString::number(std::abs(n));
+    }
+    QString plain(double v) const {
+        const int n = static_cast<int>(std::floor(std::log10(v) + 1e-9));
+        return locale_.toString(v, 'f', std::max(0, -n));
+    }
+
+    // Evenly spaced ticks for an axis spanning less than about a decade: a
+    // step of 1, 2 or 5 times a power of ten, about five labels.
+    void linearTicks(const QCPRange& range, QVector<double>& ticks, QVector<double>* subTicks,
+                     QVector<QString>* tickLabels) {
+        ticks.clear();
+        if (subTicks) subTicks->clear();
+        const double raw = range.size() / 5.0;
+        const int power = static_cast<int>(std::floor(std::log10(raw)));
+        const double unit = std::pow(10.0, power);
+        const double mantissa = raw / unit;
+        const int m = mantissa <= 1.0 ? 1 : mantissa <= 2.0 ? 2 : mantissa <= 5.0 ? 5 : 10;
+        const double step = m * unit;
+        const double subStep = step / (m == 2 ? 4 : 5);
+        const double first = std::ceil(range.lower / subStep - 1e-9);
+        // About 25 steps; the bound guards ranges too narrow for the precision.
+        for (int i = 0; i < 100; ++i) {
+            const double v = (first + i) * subStep;
+            if (v > range.upper * (1 + 1e-12)) break;
+            const double onStep = v / step;
+            if (std::fabs(onStep - std::round(onStep)) < 1e-6)
+                ticks.append(std::round(onStep) * step);
+            else if (subTicks)
+                subTicks->append(v);
+        }
+        if (!tickLabels) return;
+        const int decimals = std::max(0, -(m == 10 ? power + 1 : power));
+        const double top = std::max(std::fabs(range.lower), std::fabs(range.upper));
+        const bool plainReadable = top >= 1e-3 && top < 1e6;
+        for (double v : ticks) {
+            if (plainReadable) {
+                tickLabels->append(locale_.toString(v, 'f', decimals));
+            } else {
+                // Too small or too large for plain digits: mantissa and power.
+                const int e = static_cast<int>(std::floor(std::log10(std::fabs(v)) + 1e-9));
+                tickLabels->append(locale_.toString(v, 'e', std::max(0, e - power)));
+            }
+        }
+    }
+
+    const QCPAxis* axis_;
+    QLocale locale_;
+    QFont font_;
+    bool measured_ = false;
+    QFontMetricsF fm_{QFont()}, small_{QFont()};
+    bool horizontal_ = true;
+    double length_ = 400.0, gap_ = 6.0, perDecade_ = 1.0, lo_ = 0.0;
+};
+
 struct Cursor {
     bool visible = false;
     PlotView::CursorMode mode = PlotView::CursorMode::Free;
@@ -421,6 +649,11 @@ struct PlotView::Private {
     std::vector<std::pair<int, CurvePlottable*>> curves;  // in the order added
     int nextId = 1;
     std::array<bool, 3> autoscale{true, true, true};
+    // The ranges asked for (set, or found by autoscaling); with equal scales
+    // the axes show ranges widened from these to one scale.
+    std::array<QCPRange, 3> wanted{QCPRange(0.0, 10.0), QCPRange(0.0, 10.0), QCPRange(0.0, 10.0)};
+    bool equalScales = false;
+    bool legendWanted = false;
     QColor plotColor = Qt::black;
     std::array<Cursor, kCursors> cursors;
     int active = 1;
@@ -445,9 +678,138 @@ struct PlotView::Private {
         return c >= 1 && c <= kCursors ? &cursors[static_cast<std::size_t>(c - 1)] : nullptr;
     }
 
+    void setAxisRange(GraphAxis a, const QCPRange& r) {
+        QCPAxis* x = axis(a);
+        x->setRange(r);
+        wanted[static_cast<std::size_t>(index(a))] = x->range();
+    }
+
+    // The range of the curves on an axis, as the axis can show it (the
+    // positive part on a logarithmic axis); a single value is centred in a
+    // range of the axis's present size. Nothing when no curve has a value.
+    std::optional<QCPRange> dataRange(GraphAxis a) const {
+        const QCPAxis* x = axis(a);
+        const bool log = x->scaleType() == QCPAxis::stLogarithmic;
+        const QCP::SignDomain domain = !log                   ? QCP::sdBoth
+                                       : x->range().upper < 0 ? QCP::sdNegative
+                                                              : QCP::sdPositive;
+        std::optional<QCPRange> out;
+        for (const auto& [id, c] : curves) {
+            bool found = false;
+            QCPRange r;
+            if (a == GraphAxis::X)
+                r = c->getKeyRange(found, domain);
+            else if (c->valueAxis() == x)
+                r = c->getValueRange(found, domain, QCPRange());
+            if (!found) continue;
+            if (out)
+                out->expand(r);
+            else
+                out = r;
+        }
+        if (out && !QCPRange::validRange(*out)) {
+            const QCPRange now = x->range();
+            const double centre = (out->lower + out->upper) / 2.0;
+            if (log) {
+                const double f = std::sqrt(now.upper / now.lower);
+                *out = QCPRange(centre / f, centre * f);
+            } else {
+                *out = QCPRange(centre - now.size() / 2.0, centre + now.size() / 2.0);
+            }
+        }
+        return out;
+    }
+
+    // Fraction of the span added on each side of autoscaled data, so that
+    // the extreme points stand off the frame (on a logarithmic axis, of the
+    // span in decades).
+    static constexpr double kAutoscaleMargin = 0.05;
+
+    void autoscaleAxis(GraphAxis a) {
+        if (!hasCurvesOn(a)) {
+            setAxisRange(a, QCPRange(0.0, 10.0));  // the default view of an empty axis
+            return;
+        }
+        std::optional<QCPRange> r = dataRange(a);
+        if (!r) return;
+        if (axis(a)->scaleType() == QCPAxis::stLogarithmic) {
+            const double f = std::pow(r->upper / r->lower, kAutoscaleMargin);
+            if (std::isfinite(f) && f > 1.0) *r = QCPRange(r->lower / f, r->upper * f);
+        } else {
+            const double m = r->size() * kAutoscaleMargin;
+            if (std::isfinite(m) && m > 0.0) *r = QCPRange(r->lower - m, r->upper + m);
+        }
+        setAxisRange(a, *r);
+    }
+
+    bool hasCurvesOn(GraphAxis a) const {
+        if (a == GraphAxis::X) return !curves.empty();
+        return std::any_of(curves.begin(), curves.end(),
+                           [&](const auto& e) { return axisOf(e.second) == a; });
+    }
+
     void rescaleAutoscaled() {
         for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2})
-            if (autoscale[static_cast<std::size_t>(index(a))]) axis(a)->rescale(true);
+            if (autoscale[static_cast<std::size_t>(index(a))]) autoscaleAxis(a);
+    }
+
+    // With equal scales, X and Y1 (both linear) show one unit per the same
+    // number of pixels: the wanted ranges, the one of the finer scale widened
+    // about its centre. Returns whether a range changed.
+    bool equalize() {
+        QCPAxis* x = plot->xAxis;
+        QCPAxis* y = plot->yAxis;
+        if (!equalScales || x->scaleType() != QCPAxis::stLinear ||
+            y->scaleType() != QCPAxis::stLinear)
+            return false;
+        const QRect r = plot->axisRect()->rect();
+        if (r.width() <= 0 || r.height() <= 0) return false;
+        const QCPRange wx = wanted[0], wy = wanted[1];
+        const double scale = std::max(wx.size() / r.width(), wy.size() / r.height());
+        if (!(scale > 0.0) || !std::isfinite(scale)) return false;
+        const QCPRange nx(wx.center() - scale * r.width() / 2.0,
+                          wx.center() + scale * r.width() / 2.0);
+        const QCPRange ny(wy.center() - scale * r.height() / 2.0,
+                          wy.center() + scale * r.height() / 2.0);
+        auto same = [](const QCPRange& a, const QCPRange& b) {
+            const double tol = 1e-9 * std::max(a.size(), b.size());
+            return std::fabs(a.lower - b.lower) <= tol && std::fabs(a.upper - b.upper) <= tol;
+        };
+        if (same(nx, x->range()) && same(ny, y->range())) return false;
+        x->setRange(nx);
+        y->setRange(ny);
+        return true;
+    }
+
+    // Before each replot: the right axis shows ticks only with curves on it,
+    // and the legend only with entries.
+    void prepareReplot() {
+        const bool y2 = hasCurvesOn(GraphAxis::Y2);
+        plot->yAxis2->setTicks(y2);
+        plot->yAxis2->setTickLabels(y2);
+        plot->legend->setVisible(legendWanted && plot->legend->itemCount() > 0);
+    }
+
+    bool logTicksStale() const {
+        for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) {
+            const auto ticker = axis(a)->ticker().dynamicCast<LogTicker>();
+            if (ticker && axis(a)->visible() && ticker->stale()) return true;
+        }
+        return false;
+    }
+
+    // After the layout of each replot (a resize included): equal scales are
+    // restored for the new size, and the layout is redone for the new ranges
+    // or for logarithmic ticks chosen before the axes had their new size.
+    void afterLayout() {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool rescaled = equalize();
+            if (!rescaled && !logTicksStale()) break;
+            QCPLayoutGrid* layout = plot->plotLayout();
+            layout->update(QCPLayoutElement::upPreparation);
+            layout->update(QCPLayoutElement::upMargins);
+            layout->update(QCPLayoutElement::upLayout);
+        }
     }
 
     // The point nearest to a canvas position among all curves: {curve, index}, {0, -1} for none.
@@ -572,7 +934,8 @@ struct PlotView::Private {
             if (!k.visible || !k.placed) continue;
             const QPointF p = cursorPixel(k);
             if (!finite(p)) continue;
-            painter->setPen(QPen(k.color, 1, k.dashed ? Qt::DashLine : Qt::SolidLine));
+            painter->setPen(
+                QPen(contrasting(k.color, plotColor), 1, k.dashed ? Qt::DashLine : Qt::SolidLine));
             painter->setBrush(Qt::NoBrush);
             if (p.x() >= area.left() && p.x() <= area.right())
                 painter->drawLine(QLineF(p.x(), area.top(), p.x(), area.bottom()));
@@ -651,13 +1014,18 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     d->cursorLayer = p->layer(QStringLiteral("cursors"));
     d->cursorLayer->setMode(QCPLayer::lmBuffered);
     new CursorLayerable(p, d.get());
+    connect(p, &QCustomPlot::beforeReplot, this, [this] { d->prepareReplot(); });
+    connect(p, &QCustomPlot::afterLayout, this, [this] { d->afterLayout(); });
 
     const QColor defaults[kCursors] = {QColor(255, 160, 0), QColor(0, 170, 255), Qt::white,
                                        Qt::white};
     for (int c = 1; c <= kCursors; ++c) d->cursor(c)->color = defaults[c - 1];
 }
 
-PlotView::~PlotView() = default;
+PlotView::~PlotView() {
+    // The canvas outlives the private part by a moment; it must not call back.
+    d->plot->disconnect(this);
+}
 
 QWidget* PlotView::canvas() const { return d->plot; }
 
@@ -796,11 +1164,7 @@ QList<int> PlotView::curves() const {
 
 bool PlotView::hasCurve(int id) const { return d->curve(id) != nullptr; }
 
-bool PlotView::hasCurvesOn(GraphAxis axis) const {
-    if (axis == GraphAxis::X) return !d->curves.empty();
-    return std::any_of(d->curves.begin(), d->curves.end(),
-                       [&](const auto& e) { return d->axisOf(e.second) == axis; });
-}
+bool PlotView::hasCurvesOn(GraphAxis axis) const { return d->hasCurvesOn(axis); }
 
 int PlotView::pointCount(int id) const {
     const CurvePlottable* c = d->curve(id);
@@ -848,8 +1212,12 @@ void PlotView::setCurveLegend(int id, const QString& legend) {
     if (CurvePlottable* c = d->curve(id)) c->setName(legend);
 }
 
-void PlotView::setLegendVisible(bool visible) { d->plot->legend->setVisible(visible); }
-bool PlotView::legendVisible() const { return d->plot->legend->visible(); }
+void PlotView::setLegendVisible(bool visible) {
+    d->legendWanted = visible;
+    d->prepareReplot();
+}
+bool PlotView::legendVisible() const { return d->legendWanted; }
+bool PlotView::legendShown() const { return d->plot->legend->visible(); }
 
 void PlotView::setLegendBeside(bool beside) {
     QCustomPlot* p = d->plot;
@@ -889,7 +1257,8 @@ void PlotView::setLogarithmic(GraphAxis axis, bool log) {
     if ((a->scaleType() == QCPAxis::stLogarithmic) == log) return;
     a->setScaleType(log ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
     if (log) {
-        a->setTicker(QSharedPointer<QCPAxisTickerLog>::create());
+        // "eb": a label of the form 1e-3 is drawn as 10 with a raised -3.
+        a->setTicker(QSharedPointer<LogTicker>::create(a));
         a->setNumberFormat(QStringLiteral("eb"));
         a->setNumberPrecision(0);
     } else {
@@ -897,7 +1266,8 @@ void PlotView::setLogarithmic(GraphAxis axis, bool log) {
         a->setNumberFormat(QStringLiteral("gb"));
         a->setNumberPrecision(6);
     }
-    if (isAutoscale(axis)) a->rescale(true);
+    d->wanted[static_cast<std::size_t>(Private::index(axis))] = a->range();
+    if (isAutoscale(axis)) d->autoscaleAxis(axis);
 }
 
 bool PlotView::isLogarithmic(GraphAxis axis) const {
@@ -906,7 +1276,7 @@ bool PlotView::isLogarithmic(GraphAxis axis) const {
 
 void PlotView::setAutoscale(GraphAxis axis, bool on) {
     d->autoscale[static_cast<std::size_t>(Private::index(axis))] = on;
-    if (on) d->axis(axis)->rescale(true);
+    if (on) d->autoscaleAxis(axis);
 }
 
 bool PlotView::isAutoscale(GraphAxis axis) const {
@@ -915,12 +1285,31 @@ bool PlotView::isAutoscale(GraphAxis axis) const {
 
 void PlotView::setRange(GraphAxis axis, double lo, double hi) {
     d->autoscale[static_cast<std::size_t>(Private::index(axis))] = false;
-    d->axis(axis)->setRange(lo, hi);
+    d->setAxisRange(axis, QCPRange(lo, hi));
 }
 
 AxisRange PlotView::range(GraphAxis axis) const {
     const QCPRange r = d->axis(axis)->range();
     return {r.lower, r.upper};
+}
+
+AxisRange PlotView::dataRange(GraphAxis axis) const {
+    const QCPRange r = d->dataRange(axis).value_or(d->axis(axis)->range());
+    return {r.lower, r.upper};
+}
+
+void PlotView::setEqualScales(bool on) { d->equalScales = on; }
+bool PlotView::equalScales() const { return d->equalScales; }
+
+QStringList PlotView::tickLabels(GraphAxis axis) const {
+    const QCPAxis* a = d->axis(axis);
+    QStringList out;
+    if (!a->visible() || !a->tickLabels()) return out;
+    const bool raise = a->numberFormat().contains(QLatin1Char('b'));
+    const bool log = a->scaleType() == QCPAxis::stLogarithmic;
+    for (const QString& label : a->tickVectorLabels())
+        out << (raise ? shownLabel(label, log) : label);
+    return out;
 }
 
 void PlotView::setGrid(GraphAxis axis, bool on) { d->axis(axis)->grid()->setVisible(on); }
@@ -939,6 +1328,7 @@ QColor PlotView::plotAreaColor() const { return d->plotColor; }
 
 void PlotView::replot() {
     d->rescaleAutoscaled();
+    d->prepareReplot();
     d->plot->replot(QCustomPlot::rpImmediateRefresh);
 }
 
@@ -956,6 +1346,7 @@ GraphSettings PlotView::settings() const {
         deriveLogRange(axis);
         axis.title = toCp1252(axisTitle(a));
     }
+    s.equalScales = d->equalScales;
     s.plotColor = static_cast<std::uint32_t>(d->plotColor.rgb() & 0xFFFFFFu);
     return s;
 }
@@ -989,6 +1380,13 @@ void PlotView::setCursorVisible(int cursor, bool visible) {
         else
             d->placeFree(cursor);
     }
+    d->cursorsChanged();
+}
+
+void PlotView::placeCursorInView(int cursor) {
+    Cursor* k = d->cursor(cursor);
+    if (!k || k->mode == CursorMode::SnapToPoint) return;
+    d->placeFree(cursor);
     d->cursorsChanged();
 }
 

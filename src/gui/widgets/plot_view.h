@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -80,8 +81,10 @@ class PlotView : public QWidget {
     void setCurveStyle(int id, const CurveStyle& style);
     QString curveLegend(int id) const;
     void setCurveLegend(int id, const QString& legend);
+    // The legend is shown while it is switched on and has entries.
     void setLegendVisible(bool visible);
-    bool legendVisible() const;
+    bool legendVisible() const;  // switched on
+    bool legendShown() const;    // on the screen at the last replot
     // The legend beside the plot area, on its right (for bar charts, whose
     // bars it would cover), or inside it at the top right (the default).
     void setLegendBeside(bool beside);
@@ -109,12 +112,29 @@ class PlotView : public QWidget {
     QString axisTitle(GraphAxis axis) const;
     void setLogarithmic(GraphAxis axis, bool log);
     bool isLogarithmic(GraphAxis axis) const;
-    // An autoscaled axis follows the curves on it; setting it rescales at once.
+    // An autoscaled axis follows the curves on it, with a margin of 5 % of
+    // the span on each side (on a logarithmic axis, of the span in decades)
+    // so that the extreme points stand off the frame; without curves it shows
+    // its default range [0, 10]. Setting it rescales at once.
     void setAutoscale(GraphAxis axis, bool on);
     bool isAutoscale(GraphAxis axis) const;
     // Fixes the range (autoscale off).
     void setRange(GraphAxis axis, double lo, double hi);
     AxisRange range(GraphAxis axis) const;
+    // The range the curves on the axis span, without the autoscale margin (on
+    // a logarithmic axis their positive part); a single value is centred in
+    // a range of the axis's present size. The present range without curves.
+    AxisRange dataRange(GraphAxis axis) const;
+    // Equal scales: X and Y1 show one unit per the same number of pixels (for
+    // a Nyquist graph). The ranges asked for, set or autoscaled, are widened
+    // about their centres to the coarser of the two scales; kept on resizing.
+    // Applies while both axes are linear.
+    void setEqualScales(bool on);
+    bool equalScales() const;
+    // The labels of the axis's ticks as the last replot drew them, powers of
+    // ten written with raised digits (10⁻³); empty while the axis shows no
+    // labels. A right axis without curves shows neither ticks nor labels.
+    QStringList tickLabels(GraphAxis axis) const;
     void setGrid(GraphAxis axis, bool on);
     bool grid(GraphAxis axis) const;
     void setMinorGrid(GraphAxis axis, bool on);
@@ -126,7 +146,7 @@ class PlotView : public QWidget {
     void replot();
 
     // The settings as the dialog shows them (title overrides off), and
-    // applying them. `withY2` false leaves Y2 as it is.
+    // applying them (equal scales aside). `withY2` false leaves Y2 as it is.
     GraphSettings settings() const;
     void applySettings(const GraphSettings& settings, bool withY2 = true);
 
@@ -138,6 +158,8 @@ class PlotView : public QWidget {
     // Switching to snapping puts the cursor on the point nearest to it.
     void setCursorMode(int cursor, CursorMode mode);
     CursorMode cursorMode(int cursor) const;
+    // A cursor too close in brightness to the plot area is drawn in black
+    // (on a light area) or white (on a dark one).
     void setCursorColor(int cursor, const QColor& color);
     QColor cursorColor(int cursor) const;
     void setCursorDashed(int cursor, bool dashed);
@@ -148,6 +170,9 @@ class PlotView : public QWidget {
     // point nearest on the screen.
     void setCursorPosition(int cursor, double x, double y);
     bool setCursorPoint(int cursor, int curve, int index);
+    // Puts a free cursor inside the present view, where a new one appears: at
+    // a third of each range (cursors 1 and 3) or two thirds (2 and 4).
+    void placeCursorInView(int cursor);
     QPointF cursorPosition(int cursor) const;
     // The cursor's place read on another Y axis.
     QPointF cursorPosition(int cursor, GraphAxis yAxis) const;
