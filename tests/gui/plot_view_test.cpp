@@ -225,6 +225,40 @@ class PlotViewTest : public QObject {
         QCOMPARE(view_->cursorIndex(1), -1);
     }
 
+    void cursorOnACurveAddedSinceTheLastReplotShowsBoth() {
+        // Moving a cursor redraws only the cursors, unless curves came or went
+        // since the last replot: then the next paint shows the whole graph.
+        const std::vector<double> x{0, 5, 10}, diagonal{0, 5, 10}, falling{9, 8, 7};
+        view_->addCurve(std::span<const double>(x), std::span<const double>(diagonal),
+                        GraphAxis::Y1, style(Qt::red));
+        view_->setRange(GraphAxis::X, 0, 10);
+        view_->setRange(GraphAxis::Y1, 0, 10);
+        view_->replot();
+        const int added =
+            view_->addCurve(std::span<const double>(x), std::span<const double>(falling),
+                            GraphAxis::Y1, style(Qt::green));
+        view_->setCursorMode(1, PlotView::CursorMode::SnapToPoint);
+        view_->setCursorVisible(1, true);
+        QVERIFY(view_->setCursorPoint(1, added, 1));
+        const QImage image = view_->canvas()->grab().toImage();
+        // Whether a pixel next to the point has the colour's hue (lines are
+        // smoothed, so their pixels are darker shades of it).
+        auto near = [&](double cx, double cy, QColor c) {
+            const QPoint p = view_->pixelOf(GraphAxis::Y1, cx, cy);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const QColor got = image.pixelColor(p + QPoint(dx, dy));
+                    if (got.hsvSaturation() > 150 && got.value() > 80 &&
+                        std::abs(got.hsvHue() - c.hsvHue()) < 10)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY2(near(2.5, 8.5, Qt::green), "the new curve");
+        QVERIFY2(near(5, 2, view_->cursorColor(1)), "the cursor on it");
+        QVERIFY2(near(2.5, 2.5, Qt::red), "the curve drawn before");
+    }
+
     void freeCursorsAreDraggedAndReadOnEitherAxis() {
         view_->setRange(GraphAxis::X, 0, 10);
         view_->setRange(GraphAxis::Y1, 0, 100);

@@ -503,6 +503,16 @@ struct Cursor {
 
 }  // namespace
 
+namespace {
+// Whether a layer of the plot lost its picture (a curve added or removed)
+// since the last replot; QCustomPlot keeps this to itself.
+struct PlotAccess : QCustomPlot {
+    static bool layersStale(QCustomPlot* p) {
+        return (p->*(&PlotAccess::hasInvalidatedPaintBuffers))();
+    }
+};
+}  // namespace
+
 // ---------------------------------------------------------------- private
 
 struct PlotView::Private {
@@ -674,8 +684,20 @@ struct PlotView::Private {
         }
     }
 
-    void cursorsChanged() const {
-        if (cursorLayer) cursorLayer->replot();
+    // Redraws the cursors' layer alone. When curves were added or removed
+    // since the last replot the whole graph must be drawn again (the layer
+    // alone cannot be): that is left to the replot that usually follows at
+    // once, or done before the canvas is next painted, so a new curve with
+    // its cursors costs one replot, not two.
+    bool replotPending = false;
+    void cursorsChanged() {
+        if (!cursorLayer) return;
+        if (!PlotAccess::layersStale(plot)) {
+            cursorLayer->replot();
+            return;
+        }
+        replotPending = true;
+        plot->update();
     }
 };
 
@@ -738,6 +760,7 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     p->legend->setFont(font());
     p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
+    connect(p, &QCustomPlot::afterReplot, this, [this] { d->replotPending = false; });
     p->addLayer(QStringLiteral("cursors"), p->layer(QStringLiteral("axes")), QCustomPlot::limAbove);
     d->cursorLayer = p->layer(QStringLiteral("cursors"));
     d->cursorLayer->setMode(QCPLayer::lmBuffered);
@@ -1194,6 +1217,12 @@ QRect PlotView::plotArea() const { return d->plot->axisRect()->rect(); }
 bool PlotView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != d->plot) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+        case QEvent::Paint:
+            if (d->replotPending) {
+                d->replotPending = false;
+                d->plot->replot(QCustomPlot::rpQueuedRefresh);
+            }
+            return false;
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || !plotArea().contains(e->position().toPoint()))
