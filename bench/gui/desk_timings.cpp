@@ -140,16 +140,17 @@ double timeCli(const QString& cli, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--make")) {
-        if (!makeFile(args[1].toStdString())) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+    // Writing the file needs no display.
+    if (argc == 3 && std::string(argv[1]) == "--make") {
+        if (!makeFile(argv[2])) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
             return 1;
         }
         return 0;
     }
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QStringList args = QCoreApplication::arguments().mid(1);
     int runs = 5;
     if (const qsizetype n = args.indexOf(QStringLiteral("-n")); n >= 0 && n + 1 < args.size()) {
         runs = std::max(1, args[n + 1].toInt());
