@@ -135,7 +135,13 @@ class DataTableModelTest : public QObject {
         t.appendRows(1'000'000);
         CountingModel model(t);
         QTableView view;
+        // Every row gets its height at once, not by a resize of each row.
+        QSignalSpy resized(view.verticalHeader(), &QHeaderView::sectionResized);
         setupDataTableView(view, model);
+        QVERIFY2(resized.count() < 100, qPrintable(QString::number(resized.count())));
+        const int height = view.fontMetrics().height() + 6;
+        QCOMPARE(view.rowHeight(0), height);
+        QCOMPARE(view.rowHeight(999'999), height);
         view.resize(900, 600);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

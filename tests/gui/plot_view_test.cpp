@@ -153,6 +153,63 @@ class PlotViewTest : public QObject {
         }
     }
 
+    void denseSweepsKeepEveryExcursionAndGap() {
+        // A sweep that runs back and forth along y = 0 many times (too many
+        // points for the pixel columns to merge) with a few points of their
+        // own between its passes: each shows where it lies, and a gap (NaN)
+        // is never bridged.
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> x, y;
+        auto sweep = [&] {
+            for (int k = 0; k < 20000; ++k) {
+                const int t = k % 400;
+                x.push_back(0.5f * static_cast<float>(t < 200 ? t : 400 - t));
+                y.push_back(0.0f);
+            }
+        };
+        sweep();
+        for (float v : {30.0f, 30.5f}) {  // a one-point spike up to 1.0
+            x.push_back(v);
+            y.push_back(v == 30.0f ? 1.0f : 0.0f);
+        }
+        sweep();
+        for (auto [px, py] : {std::pair{20.0f, 0.5f}, {nan, nan}, {80.0f, 0.5f}}) {
+            x.push_back(px);  // two points with a gap between them
+            y.push_back(py);
+        }
+        sweep();
+        x.push_back(60.0f);  // far above the view: the lines to it reach its edge
+        y.push_back(5.0f);
+        sweep();
+        view_->addCurve(std::span<const float>(x), std::span<const float>(y), GraphAxis::Y1,
+                        style(Qt::green));
+        view_->setRange(GraphAxis::X, -5, 105);
+        view_->setRange(GraphAxis::Y1, -0.1, 1.1);
+        view_->replot();
+        const QImage image = view_->canvas()->grab().toImage();
+        auto greenNear = [&](double cx, double cy) {
+            const QPoint p = view_->pixelOf(GraphAxis::Y1, cx, cy);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    if (image.pixelColor(p + QPoint(dx, dy)) == QColor(Qt::green)) return true;
+            return false;
+        };
+        const struct {
+            double x, y;
+            bool drawn;
+            const char* what;
+        } cases[] = {
+            {50.0, 0.0, true, "the sweep"},
+            {30.0, 0.95, true, "the tip of the spike"},
+            {20.0, 0.5, true, "the point before the gap"},
+            {80.0, 0.5, true, "the point after the gap"},
+            {50.0, 0.5, false, "the middle of the gap"},
+            {13.0, 1.05, true, "a line leaving the view, at its edge"},
+            {90.0, 0.9, false, "empty plot area"},
+        };
+        for (const auto& c : cases) QVERIFY2(greenNear(c.x, c.y) == c.drawn, c.what);
+    }
+
     void cursorsSnapToPointsWithMouseAndKeys() {
         const std::vector<double> x{0, 1, 2, 3, 4}, y{0, 10, 20, 30, 40};
         const std::vector<double> x2{0, 4}, y2{-5, -1};
@@ -201,6 +258,40 @@ class PlotViewTest : public QObject {
         view_->clearCurves();
         QCOMPARE(view_->cursorCurve(1), 0);
         QCOMPARE(view_->cursorIndex(1), -1);
+    }
+
+    void cursorOnACurveAddedSinceTheLastReplotShowsBoth() {
+        // Moving a cursor redraws only the cursors, unless curves came or went
+        // since the last replot: then the next paint shows the whole graph.
+        const std::vector<double> x{0, 5, 10}, diagonal{0, 5, 10}, falling{9, 8, 7};
+        view_->addCurve(std::span<const double>(x), std::span<const double>(diagonal),
+                        GraphAxis::Y1, style(Qt::red));
+        view_->setRange(GraphAxis::X, 0, 10);
+        view_->setRange(GraphAxis::Y1, 0, 10);
+        view_->replot();
+        const int added =
+            view_->addCurve(std::span<const double>(x), std::span<const double>(falling),
+                            GraphAxis::Y1, style(Qt::green));
+        view_->setCursorMode(1, PlotView::CursorMode::SnapToPoint);
+        view_->setCursorVisible(1, true);
+        QVERIFY(view_->setCursorPoint(1, added, 1));
+        const QImage image = view_->canvas()->grab().toImage();
+        // Whether a pixel next to the point has the colour's hue (lines are
+        // smoothed, so their pixels are darker shades of it).
+        auto near = [&](double cx, double cy, QColor c) {
+            const QPoint p = view_->pixelOf(GraphAxis::Y1, cx, cy);
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy) {
+                    const QColor got = image.pixelColor(p + QPoint(dx, dy));
+                    if (got.hsvSaturation() > 150 && got.value() > 80 &&
+                        std::abs(got.hsvHue() - c.hsvHue()) < 10)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY2(near(2.5, 8.5, Qt::green), "the new curve");
+        QVERIFY2(near(5, 2, view_->cursorColor(1)), "the cursor on it");
+        QVERIFY2(near(2.5, 2.5, Qt::red), "the curve drawn before");
     }
 
     void freeCursorsAreDraggedAndReadOnEitherAxis() {

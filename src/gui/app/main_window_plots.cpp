@@ -2,9 +2,11 @@
 // plot, the list of curves and Delete plot, and what keeps them consistent
 // with the graph window.
 #include <QComboBox>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTableView>
 
 #include "core/data/series.h"
@@ -54,8 +56,20 @@ void MainWindow::fillSeriesSelector(int slot) {
     const std::vector<SeriesEntry> entries = seriesEntries(*data);
     const QString before = cycle_->currentText();
     cycle_->clear();
-    for (const SeriesEntry& entry : entries)
-        cycle_->addItem(QString::fromStdString(entry.label), entry.start);
+    // Thousands of cycles: the items go into the model in one insertion, and
+    // the list lays them out as rows of one height.
+    if (auto* list = qobject_cast<QListView*>(cycle_->view())) list->setUniformItemSizes(true);
+    QList<QStandardItem*> items;
+    items.reserve(static_cast<qsizetype>(entries.size()));
+    for (const SeriesEntry& entry : entries) {
+        auto* item = new QStandardItem(QString::fromStdString(entry.label));
+        item->setData(entry.start, Qt::UserRole);
+        items.append(item);
+    }
+    if (auto* model = qobject_cast<QStandardItemModel*>(cycle_->model()))
+        model->invisibleRootItem()->appendRows(items);
+    else
+        qDeleteAll(items);
     cycle_->setCurrentIndex(std::max(cycle_->findText(before), 0));
 
     // Curves of this data set follow their series; a series that is gone

@@ -96,10 +96,12 @@ void DataTableModel::tableReset() {
 }
 
 void setupDataTableView(QTableView& view, DataTableModel& model) {
-    view.setModel(&model);
+    // The row height is set before the model brings its rows: set afterwards,
+    // the header would resize (and announce) each of a million sections.
     QHeaderView* rows = view.verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    view.setModel(&model);
     view.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     const DataTable& table = model.table();
     for (int c = 1; c <= table.columnCount(); ++c)

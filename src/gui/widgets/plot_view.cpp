@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPicture>
@@ -172,6 +173,57 @@ class ColumnReducer {
     QPointF first_, last_, low_, high_;
     int lowOrder_ = 0, highOrder_ = 0, count_ = 0;
     bool open_ = false;
+};
+
+// Sets the pixels of one-pixel lines in an image, as the paint engine draws
+// them without antialiasing: a point covers the pixel it falls in, a segment
+// the pixels a Bresenham walk between its ends visits.
+class LineRaster {
+  public:
+    LineRaster(QImage& image, QRgb color)
+        : bits_(reinterpret_cast<QRgb*>(image.bits())),
+          stride_(image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb))),
+          w_(image.width()),
+          h_(image.height()),
+          // Points on the far edge still fall inside.
+          box_(0.0, 0.0, image.width() - 1e-6, image.height() - 1e-6),
+          color_(color) {}
+
+    void segment(QPointF a, QPointF b) {
+        if (!(inside(a) && inside(b)) && !clipSegment(box_, a, b)) return;
+        int x0 = pixel(a.x(), w_), y0 = pixel(a.y(), h_);
+        const int x1 = pixel(b.x(), w_), y1 = pixel(b.y(), h_);
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        for (;;) {
+            bits_[static_cast<qsizetype>(y0) * stride_ + x0] = color_;
+            if (x0 == x1 && y0 == y1) break;
+            const int e2 = 2 * err;
+            if (e2 >= dy) {
+                err += dy;
+                x0 += sx;
+            }
+            if (e2 <= dx) {
+                err += dx;
+                y0 += sy;
+            }
+        }
+    }
+
+  private:
+    bool inside(const QPointF& p) const {
+        return p.x() >= 0.0 && p.x() < w_ && p.y() >= 0.0 && p.y() < h_;
+    }
+    static int pixel(double v, int size) {
+        return std::clamp(static_cast<int>(std::floor(v)), 0, size - 1);
+    }
+
+    QRgb* bits_;
+    qsizetype stride_;
+    int w_, h_;
+    QRectF box_;
+    QRgb color_;
 };
 
 Qt::PenStyle penStyleOf(const CurveStyle& s) {
@@ -352,11 +404,12 @@ class CurvePlottable : public QCPAbstractPlottable {
     }
 
     void drawLines(QCPPainter* painter, const AxisMap& mx, const AxisMap& my, const QRectF& clip) {
+        const bool smooth = x.size() <= kSmoothLinePoints;
+        if (!smooth && rastersLines(painter)) return rasterLines(painter, mx, my, clip);
         const double margin = 4.0 + style.lineWidth;
         const QRectF bounds = clip.adjusted(-margin, -margin, margin, margin);
         painter->setPen(QPen(style.color, style.lineWidth, penStyleOf(style)));
         painter->setBrush(Qt::NoBrush);
-        const bool smooth = x.size() <= kSmoothLinePoints;
         painter->setAntialiasing(smooth);
 
         line_.clear();
@@ -399,6 +452,41 @@ class CurvePlottable : public QCPAbstractPlottable {
         if (penDown) flush();
     }
 
+    // A long thin solid line painted on screen is set pixel by pixel into an
+    // image of the plot area: a sweep that runs back and forth a thousand
+    // times keeps nearly all its points after the column reduction, and the
+    // paint engine's per-segment cost would dominate the replot. Printing and
+    // vector output take the polyline.
+    bool rastersLines(const QCPPainter* painter) const {
+        return style.lineWidth <= 1 && penStyleOf(style) == Qt::SolidLine &&
+               !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+               painter->transform().type() <= QTransform::TxTranslate;
+    }
+
+    void rasterLines(QCPPainter* painter, const AxisMap& mx, const AxisMap& my,
+                     const QRectF& clip) {
+        const QRect area = clip.toAlignedRect();
+        if (area.isEmpty()) return;
+        if (raster_.size() != area.size())
+            raster_ = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        raster_.fill(Qt::transparent);
+        LineRaster lines(raster_, qPremultiply(style.color.rgba()));
+        const double left = area.left(), top = area.top();
+        bool havePrevious = false;
+        QPointF previous;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const QPointF p(mx(x[i]) - left, my(y[i]) - top);
+            if (!finite(p)) {
+                havePrevious = false;
+                continue;
+            }
+            if (havePrevious) lines.segment(previous, p);
+            previous = p;
+            havePrevious = true;
+        }
+        painter->drawImage(area.topLeft(), raster_);
+    }
+
     void drawMarkers(QCPPainter* painter, const AxisMap& mx, const AxisMap& my,
                      const QRectF& clip) {
         const double half = style.markerSize / 2.0 + style.markerWidth;
@@ -409,9 +497,12 @@ class CurvePlottable : public QCPAbstractPlottable {
         // One marker per pixel: markers on one pixel cover each other.
         seen_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         markers_.clear();
+        const double left = area.left(), right = area.right(), top = area.top(),
+                     bottom = area.bottom();
         for (std::size_t i = 0; i < x.size(); ++i) {
             const QPointF p(mx(x[i]), my(y[i]));
-            if (!finite(p) || !area.contains(p)) continue;
+            // Written out (NaN fails every comparison): this runs for every point.
+            if (!(p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom)) continue;
             const auto cell = static_cast<std::size_t>(static_cast<int>(p.y() - area.top())) *
                                   static_cast<std::size_t>(w) +
                               static_cast<std::size_t>(static_cast<int>(p.x() - area.left()));
@@ -427,6 +518,7 @@ class CurvePlottable : public QCPAbstractPlottable {
 
     std::vector<QPointF> line_, markers_;
     std::vector<unsigned char> seen_;
+    QImage raster_;
 };
 
 // Ticks of a logarithmic axis. Decades are labelled as powers of ten (the
@@ -638,6 +730,16 @@ struct Cursor {
     bool placed = false;  // given a place yet
 };
 
+}  // namespace
+
+namespace {
+// Whether a layer of the plot lost its picture (a curve added or removed)
+// since the last replot; QCustomPlot keeps this to itself.
+struct PlotAccess : QCustomPlot {
+    static bool layersStale(QCustomPlot* p) {
+        return (p->*(&PlotAccess::hasInvalidatedPaintBuffers))();
+    }
+};
 }  // namespace
 
 // ---------------------------------------------------------------- private
@@ -946,8 +1048,20 @@ struct PlotView::Private {
         }
     }
 
-    void cursorsChanged() const {
-        if (cursorLayer) cursorLayer->replot();
+    // Redraws the cursors' layer alone. When curves were added or removed
+    // since the last replot the whole graph must be drawn again (the layer
+    // alone cannot be): that is left to the replot that usually follows at
+    // once, or done before the canvas is next painted, so a new curve with
+    // its cursors costs one replot, not two.
+    bool replotPending = false;
+    void cursorsChanged() {
+        if (!cursorLayer) return;
+        if (!PlotAccess::layersStale(plot)) {
+            cursorLayer->replot();
+            return;
+        }
+        replotPending = true;
+        plot->update();
     }
 };
 
@@ -1010,6 +1124,7 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent), d(std::make_unique<Privat
     p->legend->setFont(font());
     p->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
 
+    connect(p, &QCustomPlot::afterReplot, this, [this] { d->replotPending = false; });
     p->addLayer(QStringLiteral("cursors"), p->layer(QStringLiteral("axes")), QCustomPlot::limAbove);
     d->cursorLayer = p->layer(QStringLiteral("cursors"));
     d->cursorLayer->setMode(QCPLayer::lmBuffered);
@@ -1501,6 +1616,12 @@ QRect PlotView::plotArea() const { return d->plot->axisRect()->rect(); }
 bool PlotView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != d->plot) return QWidget::eventFilter(watched, event);
     switch (event->type()) {
+        case QEvent::Paint:
+            if (d->replotPending) {
+                d->replotPending = false;
+                d->plot->replot(QCustomPlot::rpQueuedRefresh);
+            }
+            return false;
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() != Qt::LeftButton || !plotArea().contains(e->position().toPoint()))
