@@ -56,9 +56,9 @@ bool makeFile(const std::string& path) {
     d.family = FILE_DUNMAR;
     d.path = path;
     for (int c = 1; c <= 25; ++c)
-        d.table.addColumn("c" + std::to_string(c), c == 1 || (c >= 4 && c <= 6) || c == 25
-                                                       ? CellType::Integer
-                                                       : CellType::Value);
+        d.table.addColumn(std::to_string(c), c == 1 || (c >= 4 && c <= 6) || c == 25
+                                                 ? CellType::Integer
+                                                 : CellType::Value);
     d.table.appendRows(kRows);
     const int perCycle = kRows / kCycles;
     unsigned noise = 12345;

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "core/data/family.h"
 #include "gui/analysis/cyclic_charge_window.h"
@@ -100,6 +101,25 @@ void BM_Replot1M(benchmark::State& state) {
     f.removeAll();
 }
 
+// A million points in 2,500 sweeps up and back across the whole X range:
+// consecutive points lie in different pixel columns, so the column
+// reduction keeps nearly all of them and the line is set pixel by pixel.
+void BM_ReplotSweeps1M(benchmark::State& state) {
+    PlotView view;
+    view.resize(900, 600);
+    std::vector<float> x(kRows), y(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        const int k = i % 400;
+        const double e = -0.8 + 1.6 * (k < 200 ? k : 400 - k) / 200.0;
+        x[static_cast<std::size_t>(i)] = static_cast<float>(e);
+        y[static_cast<std::size_t>(i)] = static_cast<float>(1e-6 * std::sinh(6.0 * (e + 0.3)));
+    }
+    CurveStyle style;
+    style.marker = Marker::Disc;
+    view.addCurve(std::span<const float>(x), std::span<const float>(y), GraphAxis::Y1, style);
+    for (auto _ : state) view.replot();
+}
+
 void BM_DragCursor1M(benchmark::State& state) {
     Fixture& f = fixture();
     f.add();
@@ -177,6 +197,7 @@ void BM_CyclicChargeRedraw1M(benchmark::State& state) {
 
 BENCHMARK(BM_AddPlot1M)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Replot1M)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplotSweeps1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragCursor1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Zoom1M)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CyclicChargeRedraw1M)->Unit(benchmark::kMillisecond);

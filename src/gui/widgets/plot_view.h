@@ -8,8 +8,10 @@
 // that turn back and impedance spectra draw as measured. Large curves are
 // reduced to what the pixels can show before they are painted: a run of
 // points inside one pixel column is drawn as its first, lowest, highest and
-// last point, and a marker is drawn once per pixel. A million points replot
-// in a few tens of milliseconds.
+// last point, a long solid one-pixel line is set pixel by pixel into an image
+// of the plot area (a sweep that turns back thousands of times), and a
+// marker is drawn once per pixel. A million points replot in a few tens of
+// milliseconds.
 #pragma once
 
 #include <QColor>
