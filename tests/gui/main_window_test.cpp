@@ -248,8 +248,8 @@ class MainWindowTest : public QObject {
             "MENU_FILE_SEPARATOR_2:",
             "MENU_FILE_EXIT:Exit",
             "MENU_EDIT:Edit",
-            "MENU_EDIT_UNDO:&Undo",
-            "MENU_EDIT_REDO:&Redo",
+            "MENU_EDIT_UNDO:Undo",
+            "MENU_EDIT_REDO:Redo",
             "MENU_EDIT_SEPARATOR:",
             "MENU_EDIT_ADD_POINT:Add data point",
             "MENU_EDIT_MODIFY_POINT:Modify data point",
@@ -1142,7 +1142,7 @@ class MainWindowTest : public QObject {
     QString openFile(const char* name, const std::vector<int>& cycles) {
         const QString path = test::writeVantorCorr(dir_.path(), name, cycles);
         prompts_->files.push_back(path);
-        window_->Open_file_VantorCorr();
+        window_->Open_file(FILE_VANTORCORR);
         return path;
     }
     QTableView* currentView() const { return window_->tableView(window_->workspace().current()); }

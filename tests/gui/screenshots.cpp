@@ -92,8 +92,8 @@ int main(int argc, char* argv[]) {
     main.show();
     prompts.files = {data + "/vantorcorr/real_nova_polarisation.txt",
                      data + "/vantorcorr/eis_randles_two_cycles.txt"};
-    main.Open_file_VantorCorr();
-    main.Open_file_VantorCorr();
+    main.Open_file(FILE_VANTORCORR);
+    main.Open_file(FILE_VANTORCORR);
     find<QListWidget>(main, "SWITCH_DATA")->setCurrentRow(0);
     shoot(&main, "main_window");
     find<QListWidget>(main, "SWITCH_DATA")->setCurrentRow(1);

@@ -212,12 +212,9 @@ class MainWindow : public QMainWindow {
     void keepTafelSlopes(int table, double Ba, double Bc);
     // The entry of the list of open files.
     QString listLabel(const DataSet& data) const;
-    void exportTo(int targetFamily);
     // Writes the current data set, with its file's header, to `target`;
     // true when it was written. Writing its own file clears its history.
     bool saveTo(const std::string& target);
-    // Writes the current data set, with its file's header, to `target`.
-    void saveTo(const std::string& target);
     // A new report viewer (the previous one closed), shown modal.
     ReportViewer* openReportViewer(const QString& path);
     // Table view, list entry and enabled commands of a newly opened slot.
