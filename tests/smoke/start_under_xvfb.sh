@@ -18,6 +18,8 @@ bin=$1 data=$2 work=$3
 rm -rf "$work"
 mkdir -p "$work/home"
 export QUELLON_HOME="$work/home"
+# The user settings (recent files, window places) stay inside the test folder.
+export XDG_CONFIG_HOME="$work/config"
 export QT_QPA_PLATFORM=xcb
 # Long enough for a sanitizer build to start, load the file and be photographed.
 quit_after_ms=${QUELLON_SMOKE_QUIT_AFTER_MS:-20000}
