@@ -364,7 +364,7 @@ TEST(ImportFit, ZPlotSpectrumFitsAsTheConvertedFile) {
         engine.prepare(s.frequency, s.zre, s.zim);
         FitRequest request;
         request.startRule = 2;
-        EXPECT_EQ(engine.fit(request), kFitConverged);
+        EXPECT_EQ(engine.fit(request).status, FitStatus::kConverged);
         return std::make_pair(engine.parameters(), engine.errors());
     };
     const ImportResult imported = importFile("zplot", importFixture("Circuit1_EIS_1.z"));
@@ -651,7 +651,7 @@ TEST(ImportWorkspace, OpensLikeAFileAndListsItsFormat) {
     Workspace w;
     const std::string path = importFixture("exampleDataGamry.DTA");
     const LoadResult r = importIntoWorkspace(w, "gamry", path);
-    ASSERT_EQ(r.status, 1);
+    ASSERT_TRUE(r.loaded());
     EXPECT_EQ(w.current(), r.slot);
     EXPECT_EQ(openListLabel(*w.currentDataSet()), path + "  (Gamry DTA)");
     EXPECT_EQ(importIntoWorkspace(w, "gamry", path).message,

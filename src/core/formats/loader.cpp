@@ -170,16 +170,25 @@ ReadResult readDataBytes(std::string_view bytes, const std::string& path, int fa
     }
 }
 
-LoadResult loadFile(Workspace& workspace, const std::string& path, int family, ProgressSink* progress) {
+std::optional<LoadResult> slotRefusal(const Workspace& workspace, const std::string& path) {
     LoadResult result;
     if (workspace.findOpen(path) >= 0) {
+        result.status = LoadStatus::kAlreadyOpen;
         result.message = Message{"Error!", "This file is already open."};
         return result;
     }
     if (workspace.firstFreeSlot() < 0) {
+        result.status = LoadStatus::kNoFreeSlot;
         result.message = Message{"Error!", "Too many open files."};
         return result;
     }
+    return std::nullopt;
+}
+
+LoadResult loadFile(Workspace& workspace, const std::string& path, int family,
+                    ProgressSink* progress) {
+    if (std::optional<LoadResult> refused = slotRefusal(workspace, path)) return *refused;
+    LoadResult result;
     ReadResult read = readDataFile(path, family, progress);
     if (!read.data) {
         result.message = read.message;
@@ -187,7 +196,7 @@ LoadResult loadFile(Workspace& workspace, const std::string& path, int family, P
     }
     result.slot = workspace.open(std::move(read.data));
     ++workspace.filesLoaded;
-    result.status = 1;
+    result.status = LoadStatus::kLoaded;
     return result;
 }
 

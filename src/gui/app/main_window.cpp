@@ -383,7 +383,7 @@ void MainWindow::openFile(int family) {
         }
     }
     if (result.message) prompts_.message(*result.message);
-    if (result.status == 1) showOpenedSlot(result.slot);
+    if (result.loaded()) showOpenedSlot(result.slot);
 }
 
 int MainWindow::openDataSet(std::unique_ptr<DataSet> data) {

@@ -276,15 +276,14 @@ ImportResult importFile(std::string_view key, const std::string& path, const Imp
 }
 
 std::optional<Message> importRefusal(const Workspace& workspace, const std::string& path) {
-    if (workspace.findOpen(path) >= 0) return Message{"Error!", "This file is already open."};
-    if (workspace.firstFreeSlot() < 0) return Message{"Error!", "Too many open files."};
+    if (std::optional<LoadResult> refused = slotRefusal(workspace, path)) return refused->message;
     return std::nullopt;
 }
 
 LoadResult importIntoWorkspace(Workspace& workspace, std::string_view key, const std::string& path,
                                const ImportOptions& options, ProgressSink* progress) {
+    if (std::optional<LoadResult> refused = slotRefusal(workspace, path)) return *refused;
     LoadResult result;
-    if ((result.message = importRefusal(workspace, path))) return result;
     ImportResult read = importFile(key, path, options, progress);
     if (!read.data) {
         result.message = read.message;
@@ -292,7 +291,7 @@ LoadResult importIntoWorkspace(Workspace& workspace, std::string_view key, const
     }
     result.slot = workspace.open(std::move(read.data));
     ++workspace.filesLoaded;
-    result.status = 1;
+    result.status = LoadStatus::kLoaded;
     return result;
 }
 
