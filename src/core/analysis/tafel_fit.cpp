@@ -271,7 +271,7 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
 
     // Ekor: the first sign change of the current, interpolated.
     const std::size_t n = E_.size();
-    p.Ekor = n > 0 ? E_[0] : 0.0;
+    p.Ekor = n > 0 ? static_cast<double>(E_[0]) : 0.0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double j0 = j_[i], j1 = j_[i + 1];
         if (j0 * j1 > 0.0) continue;
@@ -280,7 +280,8 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
         else if (j1 == 0.0)
             p.Ekor = E_[i + 1];
         else
-            p.Ekor = E_[i] - (static_cast<double>(E_[i + 1]) - E_[i]) * j0 / (j1 - j0);
+            p.Ekor = static_cast<double>(E_[i]) -
+                     (static_cast<double>(E_[i + 1]) - static_cast<double>(E_[i])) * j0 / (j1 - j0);
         break;
     }
 
@@ -677,7 +678,8 @@ TafelFitSummary Tafel_fit(const std::vector<float>& E, const std::vector<float>&
             // near Ekor: the fit starts again from the neighbouring ones.
             std::vector<double> gaps;
             for (std::size_t i = 0; i + 1 < E.size(); ++i)
-                gaps.push_back(std::fabs(static_cast<double>(E[i + 1]) - E[i]));
+                gaps.push_back(
+                    std::fabs(static_cast<double>(E[i + 1]) - static_cast<double>(E[i])));
             std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2),
                              gaps.end());
             const double spacing = gaps[gaps.size() / 2];

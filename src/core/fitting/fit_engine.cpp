@@ -754,7 +754,8 @@ void FitEngine::estimateStarts(std::vector<std::array<double, kMaxParameters>>& 
     const std::size_t shares = std::max<std::size_t>(resistors.size(), 1);
     // Ways of sharing dR: by the heights of the arcs, evenly, mostly to the first, mostly to the
     // last.
-    std::vector<std::vector<double>> splits(4, std::vector<double>(shares, 1.0 / shares));
+    std::vector<std::vector<double>> splits(
+        4, std::vector<double>(shares, 1.0 / static_cast<double>(shares)));
     double heightSum = 0.0;
     for (std::size_t r = 0; r < shares; ++r)
         heightSum += peaks[std::min(r, peaks.size() - 1)].height;
@@ -762,10 +763,13 @@ void FitEngine::estimateStarts(std::vector<std::array<double, kMaxParameters>>& 
         splits[0][r] = peaks[std::min(r, peaks.size() - 1)].height / heightSum;
     if (shares > 1) {
         for (std::size_t r = 0; r < shares; ++r) {
-            splits[2][r] = r == 0 ? 0.9 : 0.1 / (shares - 1);
-            splits[3][r] = r == 0 ? 0.1 / (shares - 1) : 0.9 / (shares - 1);
+            splits[2][r] = r == 0 ? 0.9 : 0.1 / static_cast<double>(shares - 1);
+            splits[3][r] = r == 0 ? 0.1 / static_cast<double>(shares - 1)
+                                  : 0.9 / static_cast<double>(shares - 1);
         }
-        if (shares > 2) splits[3][shares - 1] = 0.9 - 0.1 * (shares - 2) / (shares - 1);
+        if (shares > 2)
+            splits[3][shares - 1] =
+                0.9 - 0.1 * static_cast<double>(shares - 2) / static_cast<double>(shares - 1);
     } else {
         splits.resize(1);
     }

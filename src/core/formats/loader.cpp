@@ -148,7 +148,8 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
             const std::uint64_t used = data->table.memoryBytes() + bytes.size();
             if (used > budget) {
                 const double done = std::max(1.0, static_cast<double>(cursor.position() - bodyStart));
-                result.message = tooLarge(static_cast<std::uint64_t>(static_cast<double>(used) * remaining / done));
+                result.message = tooLarge(static_cast<std::uint64_t>(
+                    static_cast<double>(used) * static_cast<double>(remaining) / done));
                 return result;
             }
         }

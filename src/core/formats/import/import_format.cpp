@@ -115,10 +115,10 @@ std::vector<std::string> vantorCorrHeader(const DataSet& data, const DateTime& n
         padded("  environment", orStar(d.environment)),
         padded("  material of sample", orStar(d.material)),
         padded("  reference electrode", orStar(d.referenceElectrode)),
-        padded("  pH value", formatC("%f", d.pH)),
+        padded("  pH value", formatC("%f", static_cast<double>(d.pH))),
         padded("  rest potential", formatC("%f", 0.0)),
-        padded("  exposed area", formatC("%f", d.exposedArea)),
-        padded("  temperature", formatC("%f", d.temperature)),
+        padded("  exposed area", formatC("%f", static_cast<double>(d.exposedArea))),
+        padded("  temperature", formatC("%f", static_cast<double>(d.temperature))),
         padded("  notes", d.notes.empty() ? "Imported from " + data.path : d.notes),
     };
     std::copy(std::begin(lines), std::end(lines), notes + 1);
