@@ -25,7 +25,7 @@ std::vector<double> typicalValues(const CircuitModel& m) {
     for (const CircuitElement& e : m.elements()) {
         switch (e.type) {
             case 'R':
-                v.push_back(150.0 + 10.0 * v.size());
+                v.push_back(150.0 + 10.0 * static_cast<double>(v.size()));
                 break;
             case 'C':
                 v.push_back(2e-5);

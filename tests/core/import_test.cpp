@@ -211,7 +211,8 @@ const RealFile kRealFiles[] = {
 };
 
 double cellValue(const DataTable& t, int row, int column) {
-    return t.type(column) == CellType::Integer ? t.intAt(row, column) : t.valueAt(row, column);
+    return t.type(column) == CellType::Integer ? static_cast<float>(t.intAt(row, column))
+                                               : t.valueAt(row, column);
 }
 
 }  // namespace
@@ -636,7 +637,8 @@ TEST(ImportSave, WritesTheFamilysFileAndNeverTheSource) {
         for (int c : {1, 2}) EXPECT_EQ(b.textAt(r, c), a.textAt(r, c));
         for (int c : {4, 5, 6}) EXPECT_EQ(b.intAt(r, c), a.intAt(r, c));
         for (int c : {7, 8, 9})
-            EXPECT_NEAR(b.valueAt(r, c), a.valueAt(r, c), 1e-3 * std::fabs(a.valueAt(r, c)) + 1e-9);
+            EXPECT_NEAR(b.valueAt(r, c), a.valueAt(r, c),
+                        1e-3 * static_cast<double>(std::fabs(a.valueAt(r, c))) + 1e-9);
     }
     EXPECT_EQ(again.data->head.notes, "EXP, SOH 30 cyc 4.3V 1C");
 

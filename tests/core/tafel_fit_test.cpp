@@ -164,12 +164,15 @@ TEST(TafelFit, SolverOptionsReachTheIteration) {
         const TafelFitSummary out =
             Tafel_fit(curve.E, curve.j, TAFEL_ACTIVATION, nullptr, c.options);
         EXPECT_EQ(out.status, c.status) << c.name;
-        if (c.iterations > 0)
+        if (c.iterations > 0) {
             EXPECT_EQ(out.iterations, c.iterations) << c.name;
-        else
+        } else {
             EXPECT_GT(out.iterations, 2) << c.name;
+        }
         EXPECT_EQ(out.usable(), tafelUsable(c.status)) << c.name;
-        if (out.usable()) EXPECT_NEAR(out.result->Ekor, -0.5, 0.01) << c.name;  // base units
+        if (out.usable()) {
+            EXPECT_NEAR(out.result->Ekor, -0.5, 0.01) << c.name;  // base units
+        }
     }
 }
 
