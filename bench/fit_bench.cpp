@@ -4,11 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "core/fitting/circuit.h"
 #include "core/fitting/fit_engine.h"
+
+#include "../tests/common/noise.h"
 
 using namespace quellon;
 
@@ -24,16 +25,15 @@ const Spectrum60& spectrum() {
         CircuitModel m;
         m.setFormula("Rs(P1,R1(P2,R2))");
         m.setParameters(std::vector<double>{20, 1e-5, 0.9, 1e3, 1e-4, 0.85, 1e4});
-        std::mt19937_64 rng(100);
-        std::normal_distribution<double> noise(0.0, 0.005);
+        test::Noise rng(100);
         Spectrum60 out;
         for (int i = 0; i < 60; ++i) {
             const double f = std::pow(10.0, 5.0 - 8.0 * i / 59.0);
             const Cplx z = m.impedance(f);
             const double mod = std::hypot(z.re, z.im);
             out.f.push_back(f);
-            out.re.push_back(z.re + mod * noise(rng));
-            out.im.push_back(z.im + mod * noise(rng));
+            out.re.push_back(z.re + mod * rng.normal(0.005));
+            out.im.push_back(z.im + mod * rng.normal(0.005));
         }
         return out;
     }();
@@ -50,8 +50,8 @@ void BM_Fit60Points7Parameters(benchmark::State& state) {
     for (auto _ : state) {
         FitEngine engine(model);
         engine.prepare(s.f, s.re, s.im);
-        const int status = engine.fit(request, nullptr);
-        if (status != kFitConverged) state.SkipWithError("the fit did not converge");
+        const FitStatus status = engine.fit(request, nullptr).status;
+        if (status != FitStatus::kConverged) state.SkipWithError("the fit did not converge");
         iterations = engine.iterations();
         benchmark::DoNotOptimize(engine.sumOfSquares());
     }
@@ -70,8 +70,8 @@ void BM_AutomaticFit60Points7Parameters(benchmark::State& state) {
     for (auto _ : state) {
         FitEngine engine(model);
         engine.prepare(s.f, s.re, s.im);
-        const int status = engine.fit(request, nullptr);
-        if (status == kFitNotConvergent) state.SkipWithError("the fit did not converge");
+        const FitStatus status = engine.fit(request, nullptr).status;
+        if (status == FitStatus::kNotConvergent) state.SkipWithError("the fit did not converge");
         benchmark::DoNotOptimize(engine.sumOfSquares());
     }
     // The result against the rule's road alone.

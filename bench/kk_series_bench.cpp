@@ -3,38 +3,38 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include "core/fitting/circuit.h"
 #include "core/fitting/kramers_kronig.h"
 #include "core/fitting/series_fit.h"
 
+#include "../tests/common/noise.h"
+
 using namespace quellon;
 
 namespace {
 
 // Rs(P1,R1(P2,R2)) with R1 and R2 growing along the series, 0.5 % noise.
-Spectrum spectrumAt(int index, std::mt19937_64& rng) {
+Spectrum spectrumAt(int index, test::Noise& rng) {
     CircuitModel m;
     m.setFormula("Rs(P1,R1(P2,R2))");
     const double grow = 1.0 + 0.005 * index;
     m.setParameters(std::vector<double>{20, 1e-5, 0.9, 1e3 * grow, 1e-4, 0.85, 1e4 * grow});
-    std::normal_distribution<double> noise(0.0, 0.005);
     Spectrum s;
     for (int i = 0; i < 60; ++i) {
         const double f = std::pow(10.0, 5.0 - 8.0 * i / 59.0);
         const Cplx z = m.impedance(f);
         const double mod = std::hypot(z.re, z.im);
         s.frequency.push_back(f);
-        s.zre.push_back(z.re + mod * noise(rng));
-        s.zim.push_back(z.im + mod * noise(rng));
+        s.zre.push_back(z.re + mod * rng.normal(0.005));
+        s.zim.push_back(z.im + mod * rng.normal(0.005));
     }
     return s;
 }
 
 void BM_KramersKronig60Points(benchmark::State& state) {
-    std::mt19937_64 rng(7);
+    test::Noise rng(7);
     const Spectrum s = spectrumAt(0, rng);
     KkOptions o;
     o.fit = static_cast<KkFit>(state.range(0));
@@ -49,7 +49,7 @@ void BM_KramersKronig60Points(benchmark::State& state) {
 BENCHMARK(BM_KramersKronig60Points)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_FitSeries200x60Points7Parameters(benchmark::State& state) {
-    std::mt19937_64 rng(11);
+    test::Noise rng(11);
     std::vector<SeriesSpectrum> spectra(200);
     for (int i = 0; i < 200; ++i) {
         spectra[i].cycle = i + 1;

@@ -125,9 +125,9 @@ void BM_ExportVantorCorr1M(benchmark::State& state) {
     src.table.appendRows(kRows);
     for (int r = 1; r <= kRows; ++r) {
         src.table.setInt(r, 1, r);
-        src.table.setValue(r, 3, r * 0.5f);
-        src.table.setValue(r, 8, 3.7f + r * 1e-6f);
-        src.table.setValue(r, 9, 1e-3f / r);
+        src.table.setValue(r, 3, static_cast<float>(r) * 0.5f);
+        src.table.setValue(r, 8, 3.7f + static_cast<float>(r) * 1e-6f);
+        src.table.setValue(r, 9, 1e-3f / static_cast<float>(r));
     }
     const std::string out = (std::filesystem::temp_directory_path() / "quellon_bench_export.txt").string();
     for (auto _ : state) {

@@ -1,13 +1,14 @@
 // The Tafel fit of a 1,000-point range (computation only, no listing).
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 #include "core/analysis/tafel_analysis.h"
 #include "core/analysis/tafel_fit.h"
 #include "core/data/family.h"
 #include "core/formats/loader.h"
+
+#include "../tests/common/noise.h"
 
 using namespace quellon;
 
@@ -18,22 +19,19 @@ void fitBench(benchmark::State& state, int type) {
     truth.analysisType = type;
     truth.Ekor = -500.0, truth.Ba = 80.0, truth.Bc = 100.0, truth.Jc = 1.2, truth.JLc = 100.0;
     truth.Jkor = type == TAFEL_ACTIVATION ? 1.0 : truth.Jc / (1.0 + truth.Jc / truth.JLc);
-    std::mt19937 rng(3);
-    std::normal_distribution<double> noise(0.0, 0.01);
+    test::Noise rng(3);
     std::vector<float> E, j;
     for (int i = 0; i < 1000; ++i) {
         const double e = truth.Ekor - 250.0 + 500.0 * i / 999.0;
         E.push_back(static_cast<float>(e));
-        j.push_back(static_cast<float>(Tafel_model(truth, e) * (1.0 + noise(rng))));
+        j.push_back(static_cast<float>(Tafel_model(truth, e) * (1.0 + rng.normal(0.01))));
     }
     int iterations = 0;
     for (auto _ : state) {
-        TafelResult fit;
-        fit.analysisType = type;
-        const TafelFitOutcome out = Tafel_fit(E, j, fit);
-        if (out.status != TAFEL_CONVERGED) state.SkipWithError("the fit did not converge");
+        const TafelFitSummary out = Tafel_fit(E, j, type);
+        if (out.status != TafelStatus::kConverged) state.SkipWithError("the fit did not converge");
         iterations = out.iterations;
-        benchmark::DoNotOptimize(fit);
+        benchmark::DoNotOptimize(out);
     }
     state.counters["iterations"] = iterations;
 }
@@ -60,12 +58,10 @@ void measuredBench(benchmark::State& state, int type) {
     for (float& v : range.j) v *= 1000000.0f;
     int iterations = 0;
     for (auto _ : state) {
-        TafelResult fit;
-        fit.analysisType = type;
-        const TafelFitOutcome out = Tafel_fit(range.E, range.j, fit);
-        if (out.status != TAFEL_CONVERGED) state.SkipWithError("the fit did not converge");
+        const TafelFitSummary out = Tafel_fit(range.E, range.j, type);
+        if (out.status != TafelStatus::kConverged) state.SkipWithError("the fit did not converge");
         iterations = out.iterations;
-        benchmark::DoNotOptimize(fit);
+        benchmark::DoNotOptimize(out);
     }
     state.counters["iterations"] = iterations;
     state.counters["points"] = static_cast<double>(range.E.size());

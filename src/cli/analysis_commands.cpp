@@ -44,22 +44,18 @@ int runTafel(const TafelOptions& o) {
     if (range.refusal) return refuse(*range.refusal);
     if (range.range.empty()) return refuse(Message{"Error.", "There are no correct data in table."});
 
-    // The fit works in mV and uA/cm2.
-    std::vector<float> E = range.range.E, j = range.range.j;
-    for (float& v : E) v *= 1000.0f;
-    for (float& v : j) v *= 1000000.0f;
-    TafelResult result;
-    result.analysisType = o.analysis;
     const auto started = std::chrono::steady_clock::now();
-    const TafelFitOutcome out = Tafel_fit(E, j, result, nullptr, tafelFitOptions(tafelWeightingFromName(o.weighting)));
+    const TafelFitSummary out = fitTafelRange(range.range.E, range.range.j, o.analysis, nullptr,
+                                              tafelFitOptions(tafelWeightingFromName(o.weighting)));
     const double elapsedMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 
-    const bool shown = out.status == TAFEL_CONVERGED || out.status == TAFEL_ITERATION_LIMIT;
+    const bool shown = out.usable();
+    const TafelResult result = out.result.value_or(TafelResult{});
     auto value = [&](double v) { return shown ? ordered_json(v) : ordered_json(nullptr); };
     const bool diffusion = o.analysis == TAFEL_ACTIVATION_DIFFUSION;
     ordered_json json;
-    json["status"] = out.status;
+    json["status"] = static_cast<int>(out.status);
     json["Ekor"] = value(result.Ekor);
     json["Jkor"] = value(result.Jkor);
     json["Ba"] = value(result.Ba);

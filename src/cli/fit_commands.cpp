@@ -247,17 +247,17 @@ int runFit(const FitOptions& o) {
     request.weighting = o.weighting;
     request.searchStarts = !o.plainStart;
     const auto t0 = std::chrono::steady_clock::now();
-    const int status = engine.fit(request, log);
+    const FitSummary summary = engine.fit(request, log);
     const auto t1 = std::chrono::steady_clock::now();
     if (log) {
         log->line("");
-        log->line(fitStatusLine(status));
+        log->line(fitStatusLine(summary.status));
     }
 
     ordered_json out;
-    out["status"] = status;
-    out["iterations"] = engine.iterations();
-    out["sumOfSquares"] = engine.sumOfSquares();
+    out["status"] = static_cast<int>(summary.status);
+    out["iterations"] = summary.iterations;
+    out["sumOfSquares"] = summary.sumOfSquares;
     out["chi2"] = engine.chiSquare();
     out["reducedChi2"] = engine.reducedChiSquare();
     out["weighting"] = std::string(weightingName(o.weighting));
@@ -289,7 +289,7 @@ int runFit(const FitOptions& o) {
     }
     out["correlation"] = correlation;
     ordered_json warnings = ordered_json::array();
-    if (status == kFitConverged || status == kFitMaxIterations)
+    if (summary.usable())
         for (const std::string& w : engine.resultWarnings()) warnings.push_back(cp1252ToUtf8(w));
     out["warnings"] = warnings;
     std::cout << out.dump(2) << "\n";

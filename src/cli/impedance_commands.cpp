@@ -162,7 +162,7 @@ int runSeries(const SeriesCliOptions& o) {
         item["file"] = pathText(row.source);
         item["cycle"] = row.cycle;
         if (row.hasTime) item["time"] = row.elapsed;
-        item["status"] = row.status;
+        item["status"] = static_cast<int>(row.status);
         item["converged"] = row.converged();
         item["iterations"] = row.iterations;
         item["sumOfSquares"] = row.sumOfSquares;

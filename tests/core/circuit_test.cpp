@@ -8,17 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "../common/close.h"
+#include "jacobian_check.h"
+
 namespace quellon {
 namespace {
 
 using C = std::complex<double>;
 constexpr double kTwoPi = 6.283185307179586;
 
-void expectNear(Cplx got, C want, double rel, const std::string& what) {
-    const double scale = std::max(std::abs(want), 1e-300);
-    EXPECT_LE(std::abs(C(got.re, got.im) - want), rel * scale)
-        << what << ": got " << got.re << " " << got.im << ", want " << want;
-}
+C toC(Cplx z) { return {z.re, z.im}; }
 
 // Typical values by element kind, so every formula can be evaluated.
 std::vector<double> typicalValues(const CircuitModel& m) {
@@ -26,7 +25,7 @@ std::vector<double> typicalValues(const CircuitModel& m) {
     for (const CircuitElement& e : m.elements()) {
         switch (e.type) {
             case 'R':
-                v.push_back(150.0 + 10.0 * v.size());
+                v.push_back(150.0 + 10.0 * static_cast<double>(v.size()));
                 break;
             case 'C':
                 v.push_back(2e-5);
@@ -196,8 +195,10 @@ TEST(CircuitModel, ElementImpedances) {
         m.setParameters(c.p);
         for (double f : {1e-3, 0.37, 25.0, 4e3, 1e5}) {
             const C want = c.z(kTwoPi * f, c.p);
-            expectNear(m.elementImpedance(0, f), want, 1e-12, std::string(c.formula) + " element");
-            expectNear(m.impedance(f), want, 1e-12, std::string(c.formula) + " circuit");
+            EXPECT_PRED_FORMAT3(test::IsClose, toC(m.elementImpedance(0, f)), C(want), 1e-12)
+                << std::string(c.formula) + " element";
+            EXPECT_PRED_FORMAT3(test::IsClose, toC(m.impedance(f)), C(want), 1e-12)
+                << std::string(c.formula) + " circuit";
         }
     }
 }
@@ -209,7 +210,7 @@ TEST(CircuitModel, DiffusionElementBeyondTheTanhGuardIsYOverS) {
     m.setParameters(std::vector<double>{500.0, 10.0});
     const double f = 100.0;  // s = sqrt(j*628*10), Re s about 56
     const C s = std::sqrt(C(0, kTwoPi * f * 10.0));
-    expectNear(m.impedance(f), 500.0 / s, 1e-14, "T");
+    EXPECT_PRED_FORMAT3(test::IsClose, toC(m.impedance(f)), C(500.0 / s), 1e-14) << "T";
 }
 
 TEST(CircuitModel, SeriesAndParallelCombinations) {
@@ -252,14 +253,16 @@ TEST(CircuitModel, SeriesAndParallelCombinations) {
         ASSERT_FALSE(m.setFormula(c.formula));
         m.setParameters(c.p);
         for (double f : {1e-3, 0.2, 50.0, 1e5})
-            expectNear(m.impedance(f), c.z(kTwoPi * f, c.p), 1e-12, c.formula);
+            EXPECT_PRED_FORMAT3(test::IsClose, toC(m.impedance(f)), C(c.z(kTwoPi * f, c.p)), 1e-12)
+                << c.formula;
     }
     // A parallel pair tends to its smaller branch at high frequency.
     CircuitModel m;
     ASSERT_FALSE(m.setFormula("P1,R1"));
     m.setParameters(std::vector<double>{1e-3, 1.0, 1e4});
     const Cplx high = m.impedance(1e7);
-    expectNear(high, cpe(kTwoPi * 1e7, 1e-3, 1.0), 1e-6, "high-frequency limit");
+    EXPECT_PRED_FORMAT3(test::IsClose, toC(high), C(cpe(kTwoPi * 1e7, 1e-3, 1.0)), 1e-6)
+        << "high-frequency limit";
 }
 
 TEST(CircuitModel, AnalyticDerivativesMatchCentralDifferences) {
@@ -280,29 +283,35 @@ TEST(CircuitModel, AnalyticDerivativesMatchCentralDifferences) {
     for (const char* formula : formulas) {
         CircuitModel m;
         ASSERT_FALSE(m.setFormula(formula)) << formula;
-        const std::vector<double> p = typicalValues(m);
-        m.setParameters(p);
-        for (double f : frequencies) {
-            Cplx dz[kMaxParameters];
-            const Cplx z = m.impedance(f, dz);
-            expectNear(z, C(m.impedance(f).re, m.impedance(f).im), 1e-15, "value with derivatives");
-            for (int k = 0; k < m.parameterCount(); ++k) {
-                const double h = 1e-6 * p[k];
-                std::vector<double> up = p, down = p;
-                up[k] += h;
-                down[k] -= h;
-                m.setParameters(up);
-                const Cplx zu = m.impedance(f);
-                m.setParameters(down);
-                const Cplx zd = m.impedance(f);
-                m.setParameters(p);
-                const C numeric((zu.re - zd.re) / (2 * h), (zu.im - zd.im) / (2 * h));
-                // Central differences are good to about h^2 and to rounding in |Z|/h.
-                const double tol = 1e-6 * std::abs(numeric) + 1e-9 * std::hypot(z.re, z.im) / p[k];
-                EXPECT_LE(std::abs(C(dz[k].re, dz[k].im) - numeric), tol)
-                    << formula << " f=" << f << " parameter " << k;
+        // Real and imaginary part at every frequency: one group of two each.
+        test::JacobianCheck check;
+        check.groupSize = 2;
+        check.value = [&](const std::vector<double>& p) {
+            m.setParameters(p);
+            std::vector<double> out;
+            for (double f : frequencies) {
+                const Cplx z = m.impedance(f);
+                out.insert(out.end(), {z.re, z.im});
             }
-        }
+            return out;
+        };
+        check.valueWithDerivatives = [&](const std::vector<double>& p, std::vector<double>& jac) {
+            m.setParameters(p);
+            const std::size_t n = p.size();
+            std::vector<double> out;
+            jac.assign(2 * n * std::size(frequencies), 0.0);
+            for (std::size_t i = 0; i < std::size(frequencies); ++i) {
+                Cplx dz[kMaxParameters];
+                const Cplx z = m.impedance(frequencies[i], dz);
+                out.insert(out.end(), {z.re, z.im});
+                for (std::size_t k = 0; k < n; ++k) {
+                    jac[(2 * i) * n + k] = dz[k].re;
+                    jac[(2 * i + 1) * n + k] = dz[k].im;
+                }
+            }
+            return out;
+        };
+        EXPECT_TRUE(test::derivativesMatch(check, typicalValues(m))) << formula;
     }
 }
 
@@ -334,7 +343,8 @@ TEST(CircuitModel, ElementDerivativeBelongsToItsOwnElement) {
     t.impedance(f, dz);
     for (int k = 0; k < 2; ++k) {
         const Cplx d = t.elementDerivative(0, f, k);
-        expectNear(d, C(dz[k].re, dz[k].im), 1e-15, "T derivative");
+        EXPECT_PRED_FORMAT3(test::IsClose, toC(d), C(C(dz[k].re, dz[k].im)), 1e-15)
+            << "T derivative";
     }
 }
 
@@ -350,13 +360,20 @@ TEST(ComplexRules, GuardsAndPower) {
     EXPECT_EQ(one.re, 1.0);
     EXPECT_EQ(one.im, 0.0);
     const Cplx below = ctanh({9.5, 2.0});
-    expectNear(below, std::tanh(C(9.5, 2.0)), 1e-14, "tanh below the guard");
+    EXPECT_PRED_FORMAT3(test::IsClose, toC(below), C(std::tanh(C(9.5, 2.0))), 1e-14)
+        << "tanh below the guard";
     // Power with a real exponent.
-    expectNear(cpow({-3.0, 4.0}, 0.5), std::sqrt(C(-3.0, 4.0)), 1e-14, "sqrt");
-    expectNear(cpow({0.0, 7.0}, -0.8), std::pow(C(0.0, 7.0), -0.8), 1e-14, "power");
+    EXPECT_PRED_FORMAT3(test::IsClose, toC(cpow({-3.0, 4.0}, 0.5)), C(std::sqrt(C(-3.0, 4.0))),
+                        1e-14)
+        << "sqrt";
+    EXPECT_PRED_FORMAT3(test::IsClose, toC(cpow({0.0, 7.0}, -0.8)), C(std::pow(C(0.0, 7.0), -0.8)),
+                        1e-14)
+        << "power";
     const Cplx inf = cpow({0.0, 0.0}, -1.0);
     EXPECT_TRUE(std::isinf(inf.re));
-    expectNear(cdiv({1.0, 2.0}, {3.0, -4.0}), C(1.0, 2.0) / C(3.0, -4.0), 1e-15, "division");
+    EXPECT_PRED_FORMAT3(test::IsClose, toC(cdiv({1.0, 2.0}, {3.0, -4.0})),
+                        C(C(1.0, 2.0) / C(3.0, -4.0)), 1e-15)
+        << "division";
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ TEST(DataTable, TypedColumnsInsertDeleteAndConversions) {
     for (int r = 1; r <= 3; ++r) {
         t.setInt(r, 1, r);
         t.setText(r, 2, std::string(150, static_cast<char>('a' + r)));
-        t.setValue(r, 3, r * 0.5f);
+        t.setValue(r, 3, static_cast<float>(r) * 0.5f);
     }
     EXPECT_EQ(t.textAt(1, 2).size(), kTextCellMax);  // cut to the cell capacity
     t.insertRows(2, 2);

@@ -4,10 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../common/noise.h"
 #include "core/common/number.h"
 
 namespace quellon {
@@ -19,25 +19,21 @@ struct Synthetic {
 
 // A spectrum of `formula` at `truth`: `points` frequencies from 100 kHz down
 // to 1 mHz, evenly spaced in log, with Gaussian noise of `noise` times |Z| on
-// both parts (fixed seed; Box-Muller so the numbers do not depend on the library).
+// both parts (fixed seed).
 Synthetic synthesize(const std::string& formula, const std::vector<double>& truth, int points,
                      double noise, std::uint64_t seed = 7) {
     CircuitModel m;
     EXPECT_FALSE(m.setFormula(formula));
     m.setParameters(truth);
-    std::mt19937_64 rng(seed);
-    auto uniform = [&] { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; };
-    auto gauss = [&] {
-        return std::sqrt(-2.0 * std::log(uniform())) * std::cos(6.283185307179586 * uniform());
-    };
+    test::Noise rng(seed);
     Synthetic s;
     for (int i = 0; i < points; ++i) {
         const double f = std::pow(10.0, 5.0 - 8.0 * i / (points - 1));
         const Cplx z = m.impedance(f);
         const double mod = std::hypot(z.re, z.im);
         s.f.push_back(f);
-        s.zre.push_back(z.re + noise * mod * gauss());
-        s.zim.push_back(z.im + noise * mod * gauss());
+        s.zre.push_back(z.re + noise * mod * rng.normal());
+        s.zim.push_back(z.im + noise * mod * rng.normal());
     }
     return s;
 }
@@ -154,7 +150,7 @@ TEST(FitEngine, SyntheticSpectraOfTheDefaultModelsFitBack) {
         }
         FitEngine engine(m);
         engine.prepare(s.f, s.zre, s.zim);
-        EXPECT_EQ(engine.fit(request), kFitConverged);
+        EXPECT_EQ(engine.fit(request).status, FitStatus::kConverged);
         ASSERT_EQ(engine.parameterCount(), static_cast<int>(c.truth.size()));
         const auto p = engine.parameters();
         const auto err = engine.errors();
@@ -193,7 +189,7 @@ TEST(FitEngine, LogLinesOfAFirstCall) {
     request.cycle = 3;
     request.startRule = 2;
     Lines log;
-    ASSERT_EQ(engine.fit(request, &log), kFitConverged);
+    ASSERT_EQ(engine.fit(request, &log).status, FitStatus::kConverged);
     const std::vector<std::string> head{"",
                                         " Starting calculations ...",
                                         " Select cycle: 3",
@@ -217,7 +213,7 @@ TEST(FitEngine, EqualSumIsAcceptedAndConverges) {
     ExactFit e("R1", {150.0});
     FitEngine engine(e.model);
     engine.prepare(e.spectrum.f, e.spectrum.zre, e.spectrum.zim);
-    EXPECT_EQ(engine.fit({}), kFitConverged);
+    EXPECT_EQ(engine.fit({}).status, FitStatus::kConverged);
     EXPECT_EQ(engine.iterations(), 1);
     EXPECT_NEAR(e.model.parameterValues()[0], 150.0, 150.0 * 1e-9);
 }
@@ -228,11 +224,14 @@ TEST(FitEngine, IterationLimitWinsOverConvergence) {
     engine.prepare(e.spectrum.f, e.spectrum.zre, e.spectrum.zim);
     FitRequest request;
     request.maxIterations = 2;
-    EXPECT_EQ(engine.fit(request), kFitConverged);  // the first step from the truth converges
+    const FitSummary first = engine.fit(request);
+    EXPECT_EQ(first.status, FitStatus::kConverged);  // the first step from the truth converges
+    EXPECT_EQ(first.iterations, 1);
+    EXPECT_EQ(first.sumOfSquares, engine.sumOfSquares());
     EXPECT_EQ(engine.iterations(), 1);
     e.model.setParameters(std::vector<double>{20, 2e-5, 0.88, 1e3});
     request.maxIterations = 1;  // ... and so reaches the limit at the same time
-    EXPECT_EQ(engine.fit(request), kFitMaxIterations);
+    EXPECT_EQ(engine.fit(request).status, FitStatus::kMaxIterations);
     EXPECT_EQ(engine.iterations(), 1);
 
     // Stopped early on a noisy spectrum, the errors are still computed.
@@ -243,7 +242,7 @@ TEST(FitEngine, IterationLimitWinsOverConvergence) {
     early.prepare(noisy.f, noisy.zre, noisy.zim);
     request.maxIterations = 2;
     request.startRule = 2;
-    EXPECT_EQ(early.fit(request), kFitMaxIterations);
+    EXPECT_EQ(early.fit(request).status, FitStatus::kMaxIterations);
     EXPECT_EQ(early.iterations(), 2);
     for (double err : early.errors()) EXPECT_GT(err, 0.0);
 }
@@ -255,10 +254,43 @@ TEST(FitEngine, FiftyRejectedStepsEndWithStatusTwo) {
     Synthetic data = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 30, 0.0);
     FitEngine engine(e.model);
     engine.prepare(data.f, data.zre, data.zim);
-    EXPECT_EQ(engine.fit({}), kFitNotConvergent);
+    EXPECT_EQ(engine.fit({}).status, FitStatus::kNotConvergent);
     EXPECT_EQ(engine.iterations(), 1);
     EXPECT_NEAR(engine.parameters()[0], 100.0, 1e-9);  // the last accepted point
     EXPECT_EQ(engine.errors()[0], 0.0);                // no standard errors
+}
+
+TEST(FitEngine, OptionsReachTheIteration) {
+    // From the rule's start on a noisy spectrum: the default stops after
+    // several iterations; a huge step tolerance stops at the first accepted
+    // step; no damped try at all leaves the first iteration without a step.
+    const Synthetic noisy = synthesize("Rs(P1,R1)", {20, 2e-5, 0.88, 1e3}, 30, 0.005);
+    EngineOptions loose;
+    loose.stepTolerance = 1e300;
+    EngineOptions noTries;
+    noTries.dampingTries = 0;
+    const struct {
+        const char* name;
+        EngineOptions options;
+        FitStatus status;
+        bool oneIteration;
+    } cases[] = {
+        {"defaults", {}, FitStatus::kConverged, false},
+        {"loose step", loose, FitStatus::kConverged, true},
+        {"no tries", noTries, FitStatus::kNotConvergent, true},
+    };
+    for (const auto& c : cases) {
+        CircuitModel m;
+        ASSERT_FALSE(m.setFormula("Rs(P1,R1)"));
+        FitEngine engine(m, c.options);
+        engine.prepare(noisy.f, noisy.zre, noisy.zim);
+        FitRequest request;
+        request.startRule = 2;
+        const FitSummary summary = engine.fit(request);
+        EXPECT_EQ(summary.status, c.status) << c.name;
+        EXPECT_EQ(summary.iterations == 1, c.oneIteration) << c.name << " " << summary.iterations;
+        EXPECT_EQ(summary.usable(), c.status == FitStatus::kConverged) << c.name;
+    }
 }
 
 TEST(FitEngine, NoDegreesOfFreedomGiveZeroErrorsAndSaySo) {
@@ -271,8 +303,9 @@ TEST(FitEngine, NoDegreesOfFreedomGiveZeroErrorsAndSaySo) {
         FitEngine engine(m);
         engine.prepare(s.f, s.zre, s.zim);
         Lines log;
-        const int status = engine.fit({}, &log);
-        EXPECT_TRUE(status == kFitConverged || status == kFitMaxIterations) << status;
+        const FitStatus status = engine.fit({}, &log).status;
+        EXPECT_TRUE(status == FitStatus::kConverged || status == FitStatus::kMaxIterations)
+            << static_cast<int>(status);
         for (double err : engine.errors()) EXPECT_EQ(err, 0.0);
         EXPECT_EQ(
             log.lines.back(),
@@ -292,7 +325,7 @@ TEST(FitEngine, ManualModeShowsStartingValuesThenContinues) {
     request.automatic = false;
     request.startRule = 2;
     Lines first;
-    EXPECT_EQ(engine.fit(request, &first), kFitStartingValues);
+    EXPECT_EQ(engine.fit(request, &first).status, FitStatus::kStartingValues);
     EXPECT_EQ(first.lines[3], " Fitting mode: manual");
     EXPECT_EQ(first.lines.back(), " Searching initial parameters ...");
     EXPECT_EQ(engine.iterations(), 0);
@@ -308,7 +341,7 @@ TEST(FitEngine, ManualModeShowsStartingValuesThenContinues) {
     EXPECT_DOUBLE_EQ(m.parameterValues()[3], 1.2e3);
     request.firstCall = false;
     Lines second;
-    EXPECT_EQ(engine.fit(request, &second), kFitConverged);
+    EXPECT_EQ(engine.fit(request, &second).status, FitStatus::kConverged);
     EXPECT_EQ(second.lines.front(), " Starting fit function ...");
     for (int k = 0; k < 4; ++k)
         EXPECT_LE(std::fabs(engine.parameters()[k] - truth[k]), 0.02 * truth[k]);
@@ -325,7 +358,7 @@ TEST(FitEngine, RuleOfAnotherModelFallsBackToStoredValues) {
     engine.prepare(s.f, s.zre, s.zim);
     FitRequest request;
     request.startRule = 0;
-    EXPECT_EQ(engine.fit(request), kFitConverged);
+    EXPECT_EQ(engine.fit(request).status, FitStatus::kConverged);
     ASSERT_EQ(engine.parameterCount(), 4);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(engine.parameters()[k], truth[k], 1e-6 * truth[k]);
 }
@@ -358,7 +391,7 @@ const RealisticCase kRealistic[] = {
 };
 
 struct FitOutcome {
-    int status;
+    FitStatus status;
     double s;
     std::vector<double> p;
     std::string start;
@@ -371,7 +404,7 @@ FitOutcome fitOnce(const std::string& formula, const Synthetic& s, FitRequest re
     if (from) m.setParameters(*from);
     FitEngine engine(m);
     engine.prepare(s.f, s.zre, s.zim);
-    const int status = engine.fit(request);
+    const FitStatus status = engine.fit(request).status;
     return {status, engine.sumOfSquares(), m.parameterValues(), engine.startName()};
 }
 
@@ -390,7 +423,7 @@ TEST(StartSearch, ReachesTheBestMinimumOfEveryDefaultModel) {
             automatic.startRule = startRuleFor(c.position, c.formula);
             automatic.searchStarts = true;
             const FitOutcome found = fitOnce(c.formula, s, automatic);
-            EXPECT_NE(found.status, kFitNotConvergent);
+            EXPECT_NE(found.status, FitStatus::kNotConvergent);
             EXPECT_LE(found.s, best.s * 1.01) << "start " << found.start;
             // The reported sum is that of the reported parameters.
             EXPECT_NEAR(found.s, sumOfSquaresAt(c.formula, found.p, s), 1e-9 * found.s);
@@ -447,7 +480,7 @@ TEST(ParameterLimits, FixedValuesAreKeptExactlyAndBoundsHold) {
         request.limits[0] = {true, 17.3};  // Rs held away from the truth
         request.limits[3].lower = 1.2e3;   // R1 kept above the truth
         request.limits[3].upper = 5e3;
-        ASSERT_NE(engine.fit(request), kFitNotConvergent);
+        ASSERT_NE(engine.fit(request).status, FitStatus::kNotConvergent);
         EXPECT_EQ(m.parameterValues()[0], 17.3);
         EXPECT_EQ(engine.parameters()[0], 17.3);
         EXPECT_TRUE(engine.fixed(0));
@@ -474,7 +507,7 @@ TEST(ParameterLimits, FixedValuesAreKeptExactlyAndBoundsHold) {
     FitRequest request;
     request.limits = defaultLimits(m);
     request.limits[2].upper = 0.95;
-    ASSERT_NE(engine.fit(request), kFitNotConvergent);
+    ASSERT_NE(engine.fit(request).status, FitStatus::kNotConvergent);
     EXPECT_LE(engine.parameters()[2], 0.95);
     EXPECT_TRUE(engine.atBound(2));
 }
@@ -537,7 +570,7 @@ TEST(Weighting, EveryChoiceRecoversAnExactSpectrumAndNamesRoundTrip) {
     FitRequest request;
     request.weighting = FitWeighting::kUnit;
     request.startRule = 2;
-    ASSERT_EQ(engine.fit(request), kFitConverged);
+    ASSERT_EQ(engine.fit(request).status, FitStatus::kConverged);
     double plain = 0.0;
     for (std::size_t i = 0; i < noisy.f.size(); ++i) {
         const Cplx z = m.impedance(noisy.f[i]);
@@ -553,7 +586,7 @@ TEST(ResultWarnings, SayWhenParametersCannotBeToldApart) {
     FitEngine engine(e.model);
     const Synthetic noisy = synthesize("R1R2", {100.0, 50.0}, 20, 0.01);
     engine.prepare(noisy.f, noisy.zre, noisy.zim);
-    ASSERT_NE(engine.fit({}), kFitNotConvergent);
+    ASSERT_NE(engine.fit({}).status, FitStatus::kNotConvergent);
     EXPECT_LT(engine.correlation(0, 1), -0.99);
     const std::vector<std::string> warnings = engine.resultWarnings();
     ASSERT_FALSE(warnings.empty());
@@ -567,7 +600,7 @@ TEST(ResultWarnings, SayWhenParametersCannotBeToldApart) {
     good.prepare(s.f, s.zre, s.zim);
     FitRequest request;
     request.startRule = 2;
-    ASSERT_EQ(good.fit(request), kFitConverged);
+    ASSERT_EQ(good.fit(request).status, FitStatus::kConverged);
     EXPECT_TRUE(good.resultWarnings().empty());
     for (int k = 0; k < 4; ++k)
         for (int l = 0; l < 4; ++l)

@@ -107,7 +107,7 @@ TEST(FitSpectrum, MeasuredDummyCellFitsItsCircuit) {
     engine.prepare(s.frequency, s.zre, s.zim);
     FitRequest request;
     request.startRule = 2;
-    ASSERT_EQ(engine.fit(request), kFitConverged);
+    ASSERT_EQ(engine.fit(request).status, FitStatus::kConverged);
     const auto p = engine.parameters();
     EXPECT_NEAR(p[2], 1.0, 0.01);                                  // a plain capacitor
     EXPECT_NEAR(p[0], s.zre.front(), 0.01 * s.zre.front());        // Rs: the high-frequency end

@@ -211,7 +211,8 @@ const RealFile kRealFiles[] = {
 };
 
 double cellValue(const DataTable& t, int row, int column) {
-    return t.type(column) == CellType::Integer ? t.intAt(row, column) : t.valueAt(row, column);
+    return t.type(column) == CellType::Integer ? static_cast<float>(t.intAt(row, column))
+                                               : t.valueAt(row, column);
 }
 
 }  // namespace
@@ -364,7 +365,7 @@ TEST(ImportFit, ZPlotSpectrumFitsAsTheConvertedFile) {
         engine.prepare(s.frequency, s.zre, s.zim);
         FitRequest request;
         request.startRule = 2;
-        EXPECT_EQ(engine.fit(request), kFitConverged);
+        EXPECT_EQ(engine.fit(request).status, FitStatus::kConverged);
         return std::make_pair(engine.parameters(), engine.errors());
     };
     const ImportResult imported = importFile("zplot", importFixture("Circuit1_EIS_1.z"));
@@ -636,7 +637,8 @@ TEST(ImportSave, WritesTheFamilysFileAndNeverTheSource) {
         for (int c : {1, 2}) EXPECT_EQ(b.textAt(r, c), a.textAt(r, c));
         for (int c : {4, 5, 6}) EXPECT_EQ(b.intAt(r, c), a.intAt(r, c));
         for (int c : {7, 8, 9})
-            EXPECT_NEAR(b.valueAt(r, c), a.valueAt(r, c), 1e-3 * std::fabs(a.valueAt(r, c)) + 1e-9);
+            EXPECT_NEAR(b.valueAt(r, c), a.valueAt(r, c),
+                        1e-3 * static_cast<double>(std::fabs(a.valueAt(r, c))) + 1e-9);
     }
     EXPECT_EQ(again.data->head.notes, "EXP, SOH 30 cyc 4.3V 1C");
 
@@ -651,7 +653,7 @@ TEST(ImportWorkspace, OpensLikeAFileAndListsItsFormat) {
     Workspace w;
     const std::string path = importFixture("exampleDataGamry.DTA");
     const LoadResult r = importIntoWorkspace(w, "gamry", path);
-    ASSERT_EQ(r.status, 1);
+    ASSERT_TRUE(r.loaded());
     EXPECT_EQ(w.current(), r.slot);
     EXPECT_EQ(openListLabel(*w.currentDataSet()), path + "  (Gamry DTA)");
     EXPECT_EQ(importIntoWorkspace(w, "gamry", path).message,

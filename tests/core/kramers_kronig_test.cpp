@@ -5,7 +5,6 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,8 @@
 #include "core/fitting/fit_spectrum.h"
 #include "core/formats/loader.h"
 #include "test_files.h"
+
+#include "../common/noise.h"
 
 namespace quellon {
 namespace {
@@ -175,14 +176,14 @@ Data fixtureSpectrum(const char* name, int cycle = 1) {
 Data randles(double drift = 0.0) {
     Data d;
     const int n = 71;
-    std::mt19937_64 rng(42);
-    std::normal_distribution<double> noise(0.0, 0.001);
+    test::Noise rng(6);
     for (int i = 0; i < n; ++i) {
         const double f = std::pow(10.0, 5.0 - i * 0.1);
         const double w = 2 * kPi * f;
         const double r1 = 1000.0 * (1.0 + drift * i / (n - 1));
         cplx z = 20.0 + 1.0 / (1.0 / r1 + 2e-5 * std::pow(cplx(0, w), 0.88));
-        z += std::abs(z) * cplx(noise(rng), noise(rng));
+        const double re = rng.normal(0.001);
+        z += std::abs(z) * cplx(re, rng.normal(0.001));
         d.f.push_back(f);
         d.re.push_back(z.real());
         d.im.push_back(z.imag());

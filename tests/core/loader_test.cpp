@@ -91,7 +91,8 @@ TEST(Loader, RefusalsLeaveNoSlot) {
     for (const auto& c : cases) {
         Workspace ws;
         LoadResult r = loadFile(ws, c.path, c.family);
-        EXPECT_EQ(r.status, 0) << c.path;
+        EXPECT_EQ(r.status, LoadStatus::kUnreadable) << c.path;
+        EXPECT_EQ(r.slot, -1) << c.path;
         ASSERT_TRUE(r.message) << c.path;
         EXPECT_EQ(*r.message, c.message) << c.path;
         EXPECT_EQ(ws.firstFreeSlot(), 0);
@@ -122,7 +123,7 @@ TEST(Loader, HeaderEndsOfEveryFamily) {
 TEST(Loader, EndsRightAfterColumnHeadWithZeroRows) {
     Workspace ws;
     LoadResult r = loadFile(ws, fixture("vantorcorr/no_rows.txt"), FILE_VANTORCORR);
-    ASSERT_EQ(r.status, 1);
+    ASSERT_TRUE(r.loaded());
     EXPECT_EQ(ws.dataSet(r.slot)->table.rowCount(), 0);
     EXPECT_EQ(seriesEntries(*ws.dataSet(r.slot)).size(), 1u);
 }
@@ -133,19 +134,21 @@ TEST(Loader, DuplicateAndEleventhFileAreRefused) {
     const std::string body = readBytes(fixture("vantorcorr/two_cycles.txt"));
     for (int i = 0; i < 10; ++i) {
         LoadResult r = loadFile(ws, dir.write("f" + std::to_string(i) + ".txt", body), FILE_VANTORCORR);
-        ASSERT_EQ(r.status, 1);
+        ASSERT_TRUE(r.loaded());
         EXPECT_EQ(r.slot, i);
     }
     EXPECT_EQ(ws.filesLoaded, 10);
     LoadResult dup = loadFile(ws, dir.file("f3.txt"), FILE_VANTORCORR);
+    EXPECT_EQ(dup.status, LoadStatus::kAlreadyOpen);
     EXPECT_EQ(dup.message, (Message{"Error!", "This file is already open."}));
     LoadResult eleventh = loadFile(ws, dir.write("f10.txt", body), FILE_VANTORCORR);
+    EXPECT_EQ(eleventh.status, LoadStatus::kNoFreeSlot);
     EXPECT_EQ(eleventh.message, (Message{"Error!", "Too many open files."}));
 
     // Closing slot 3 frees it for the next file, whose list entry goes last.
     ws.close(3);
     LoadResult again = loadFile(ws, dir.file("f10.txt"), FILE_VANTORCORR);
-    ASSERT_EQ(again.status, 1);
+    ASSERT_TRUE(again.loaded());
     EXPECT_EQ(again.slot, 3);
     EXPECT_EQ(ws.openList().back(), 3);
     EXPECT_EQ(ws.current(), 3);

@@ -14,15 +14,13 @@
 #include "core/stats/x_equation.h"
 #include "test_files.h"
 
+#include "../common/close.h"
+
 using namespace quellon;
 using test::readBytes;
 using test::TempDir;
 
 namespace {
-
-bool near(double value, double truth, double relative = 1e-12) {
-    return std::fabs(value - truth) <= relative * std::fabs(truth) + 1e-300;
-}
 
 const std::string kExposure = test::fixture("vantorcorr/ocp_exposure.txt");
 
@@ -97,13 +95,13 @@ TEST(MeanValue, AstmMacroOnAnExposure) {
     const double mean = sum / 7.0;
     double squares = 0.0;
     for (double v : uwe) squares += (v - mean) * (v - mean);
-    EXPECT_TRUE(near(r.mean, mean));
-    EXPECT_TRUE(near(r.stdDev, std::sqrt(squares / 6.0)));  // k - 1
+    EXPECT_PRED_FORMAT3(test::IsClose, r.mean, mean, 1e-12);
+    EXPECT_PRED_FORMAT3(test::IsClose, r.stdDev, std::sqrt(squares / 6.0), 1e-12);  // k - 1
     EXPECT_EQ(r.min, lo);
     EXPECT_EQ(r.max, hi);
     EXPECT_EQ(r.a.front(), 1800.0);
     EXPECT_EQ(r.a.back(), 3600.0);
-    EXPECT_TRUE(near(r.y[3], r.x[3] - mean));
+    EXPECT_PRED_FORMAT3(test::IsClose, r.y[3], r.x[3] - mean, 1e-12);
 
     // One sample: no spread.
     MeanValueSettings one = g69();
@@ -146,7 +144,8 @@ TEST(MeanValue, EvaluationErrorsLeaveNoResults) {
     s.equation = "B*1000+500";
     r = source.compute(2, 4, 6, s);
     ASSERT_FALSE(r.error);
-    EXPECT_TRUE(near(r.x[0], (static_cast<double>(data->table.valueAt(1, 4)) * 1000) + 500));
+    EXPECT_PRED_FORMAT3(test::IsClose, r.x[0],
+                        (static_cast<double>(data->table.valueAt(1, 4)) * 1000) + 500, 1e-12);
 }
 
 TEST(MeanValue, ElapsedTimeOfAPolFile) {
@@ -173,12 +172,12 @@ TEST(MeanValue, StatisticsStayFinite) {
     const std::vector<double> spread{-DBL_MAX, DBL_MAX, 0.0};
     s = describe(spread, false);
     EXPECT_TRUE(std::isfinite(s.stdDev));
-    EXPECT_TRUE(near(s.stdDev, DBL_MAX * std::sqrt(2.0 / 3.0), 1e-9));
+    EXPECT_PRED_FORMAT3(test::IsClose, s.stdDev, DBL_MAX * std::sqrt(2.0 / 3.0), 1e-9);
     const std::vector<double> two{1.0, 3.0};
     s = describe(two, false);
     EXPECT_DOUBLE_EQ(s.mean, 2.0);
     EXPECT_DOUBLE_EQ(s.stdDev, 1.0);  // N in the denominator
-    EXPECT_TRUE(near(describe(two, true).stdDev, std::sqrt(2.0)));
+    EXPECT_PRED_FORMAT3(test::IsClose, describe(two, true).stdDev, std::sqrt(2.0), 1e-12);
 }
 
 // ------------------------------------------------------------------ macros

@@ -71,7 +71,7 @@ TEST(PolarisationResistance, RpIsTheLeastSquaresLineOfTheMeasuredWindow) {
         ASSERT_GE(r.E.size(), 3u);
         long double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
         for (std::size_t i = 0; i < r.E.size(); ++i) {
-            EXPECT_LE(std::fabs(r.E[i] - r.Ecorr), 0.015) << name;
+            EXPECT_LE(std::fabs(static_cast<double>(r.E[i]) - r.Ecorr), 0.015) << name;
             n += 1;
             sx += r.E[i];
             sy += r.j[i];

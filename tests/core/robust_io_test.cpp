@@ -71,7 +71,9 @@ TEST(RobustIo, FileTruncatedWhileLoading) {
         go = true;
         ReadResult r = readDataFile(path, FILE_VANTORCORR);
         cutter.join();
-        if (r.data) EXPECT_LE(r.data->table.rowCount(), 100000);
+        if (r.data) {
+            EXPECT_LE(r.data->table.rowCount(), 100000);
+        }
     }
 }
 

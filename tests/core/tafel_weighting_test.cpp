@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,9 @@
 #include "core/analysis/tafel_fit.h"
 #include "core/data/family.h"
 #include "core/formats/loader.h"
+
+#include "../common/close.h"
+#include "../common/noise.h"
 
 using namespace quellon;
 
@@ -34,8 +36,6 @@ Curve measured(const char* name, float Emin, float Emax) {
     for (float v : r.j) c.j.push_back(v * 1000000.0f);
     return c;
 }
-
-bool near(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b); }
 
 // Nelder-Mead on theta = (ln Jkor, ln Ba, ln Bc, Ekor[, ln Jc, ln JLc]) with
 // the slopes held to the fit's bounds: an independent minimiser of the same
@@ -141,32 +141,30 @@ double nelderMead(const TafelFitter& fitter, TafelResult start, const TafelFitOp
 TEST(TafelWeighting, PlainFitOfTheMeasuredCurveIsUnchanged) {
     const Curve c = measured("real_polcurvefit_txt.txt", -0.63f, -0.23f);
     ASSERT_EQ(c.E.size(), 873u);
-    TafelResult a;
-    a.analysisType = TAFEL_ACTIVATION;
-    const TafelFitOutcome oa = Tafel_fit(c.E, c.j, a);
-    EXPECT_EQ(oa.status, TAFEL_CONVERGED);
-    EXPECT_TRUE(near(a.Ekor, -0.4184864995087566, 1e-9)) << a.Ekor;
-    EXPECT_TRUE(near(a.Jkor, 7.509878086205838e-05, 1e-9)) << a.Jkor;
-    EXPECT_TRUE(near(a.Ba, 0.14036024935989602, 1e-9)) << a.Ba;
-    EXPECT_TRUE(near(a.Bc, 0.21317642008308807, 1e-9)) << a.Bc;
-    EXPECT_TRUE(near(oa.sumOfSquares, 1508725.050643467, 1e-9));
+    const TafelFitSummary oa = Tafel_fit(c.E, c.j, TAFEL_ACTIVATION);
+    const TafelResult a = oa.result.value_or(TafelResult{});
+    EXPECT_EQ(oa.status, TafelStatus::kConverged);
+    EXPECT_PRED_FORMAT3(test::IsClose, a.Ekor, -0.4184864995087566, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, a.Jkor, 7.509878086205838e-05, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, a.Ba, 0.14036024935989602, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, a.Bc, 0.21317642008308807, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, oa.sumOfSquares, 1508725.050643467, 1e-9);
     EXPECT_TRUE(oa.warnings.empty());
 
     // Activation + diffusion: Ekor, Ja and Jc trade along a flat valley of
     // the sum of squares (a shift of Ekor is taken up by both exchange
     // currents), so rounding moves them there by some 1e-5; the sum and the
     // slopes stay.
-    TafelResult d;
-    d.analysisType = TAFEL_ACTIVATION_DIFFUSION;
-    const TafelFitOutcome od = Tafel_fit(c.E, c.j, d);
-    EXPECT_EQ(od.status, TAFEL_CONVERGED);
-    EXPECT_TRUE(near(od.sumOfSquares, 904041.2630948524, 1e-9));
-    EXPECT_TRUE(near(d.Ba, 0.13119790209178947, 1e-9)) << d.Ba;
-    EXPECT_TRUE(near(d.Bc, 0.1109904322334389, 1e-9)) << d.Bc;
-    EXPECT_TRUE(near(d.JLc, 0.000795471417762972, 1e-9)) << d.JLc;
-    EXPECT_TRUE(near(d.Ekor, -0.43265443424402644, 1e-4)) << d.Ekor;
-    EXPECT_TRUE(near(d.Jkor, 4.790418096387838e-05, 1e-3)) << d.Jkor;
-    EXPECT_TRUE(near(d.Jc, 5.3676456078944494e-05, 1e-3)) << d.Jc;
+    const TafelFitSummary od = Tafel_fit(c.E, c.j, TAFEL_ACTIVATION_DIFFUSION);
+    const TafelResult d = od.result.value_or(TafelResult{});
+    EXPECT_EQ(od.status, TafelStatus::kConverged);
+    EXPECT_PRED_FORMAT3(test::IsClose, od.sumOfSquares, 904041.2630948524, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, d.Ba, 0.13119790209178947, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, d.Bc, 0.1109904322334389, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, d.JLc, 0.000795471417762972, 1e-9);
+    EXPECT_PRED_FORMAT3(test::IsClose, d.Ekor, -0.43265443424402644, 1e-4);
+    EXPECT_PRED_FORMAT3(test::IsClose, d.Jkor, 4.790418096387838e-05, 1e-3);
+    EXPECT_PRED_FORMAT3(test::IsClose, d.Jc, 5.3676456078944494e-05, 1e-3);
 }
 
 // The weighted fits of the three measured curves reach a sum of squares no
@@ -189,11 +187,9 @@ TEST(TafelWeighting, WeightedFitsReachTheMinimum) {
             start.analysisType = TAFEL_ACTIVATION;
             const TafelFitter fitter(c.E, c.j, nullptr, o);
             fitter.Tafel_start_values(start);
-            TafelResult fit;
-            fit.analysisType = TAFEL_ACTIVATION;
-            const TafelFitOutcome out = Tafel_fit(c.E, c.j, fit, nullptr, o);
-            ASSERT_TRUE(out.status == TAFEL_CONVERGED || out.status == TAFEL_ITERATION_LIMIT)
-                << cv.file << " " << tafelWeightingName(weighting);
+            const TafelFitSummary out = Tafel_fit(c.E, c.j, TAFEL_ACTIVATION, nullptr, o);
+            const TafelResult fit = out.result.value_or(TafelResult{});
+            ASSERT_TRUE(out.usable()) << cv.file << " " << tafelWeightingName(weighting);
             const double independent = nelderMead(fitter, start, o);
             EXPECT_LE(out.sumOfSquares, independent * (1.0 + 1e-9))
                 << cv.file << " " << tafelWeightingName(weighting) << " Nelder-Mead "
@@ -220,10 +216,10 @@ TEST(TafelWeighting, ExactCurvesAreRecoveredWithEveryWeighting) {
         c.j.push_back(static_cast<float>(Tafel_model(truth, c.E.back())));
     }
     for (int weighting : {TAFEL_WEIGHT_NONE, TAFEL_WEIGHT_LOG, TAFEL_WEIGHT_BALANCED}) {
-        TafelResult fit;
-        fit.analysisType = TAFEL_ACTIVATION;
-        const TafelFitOutcome out = Tafel_fit(c.E, c.j, fit, nullptr, tafelFitOptions(weighting));
-        ASSERT_NE(out.status, TAFEL_FAILED) << tafelWeightingName(weighting);
+        const TafelFitSummary out =
+            Tafel_fit(c.E, c.j, TAFEL_ACTIVATION, nullptr, tafelFitOptions(weighting));
+        const TafelResult fit = out.result.value_or(TafelResult{});
+        ASSERT_NE(out.status, TafelStatus::kFailed) << tafelWeightingName(weighting);
         EXPECT_NEAR(fit.Jkor, 3.0e-6, 3.0e-6 * 1e-4) << tafelWeightingName(weighting);
         EXPECT_NEAR(fit.Ba, 0.070, 0.070 * 1e-4) << tafelWeightingName(weighting);
         EXPECT_NEAR(fit.Bc, 0.140, 0.140 * 1e-4) << tafelWeightingName(weighting);
@@ -241,19 +237,18 @@ TEST(TafelWeighting, StandardErrorsMatchTheScatter) {
     constexpr int kDraws = 40;
     std::vector<double> values[4], errors[4];
     for (unsigned seed = 1; seed <= kDraws; ++seed) {
-        std::mt19937 rng(seed);
-        std::normal_distribution<double> gauss(0.0, 0.01);
+        test::Noise rng(seed);
         Curve c;
         for (int i = 0; i < 150; ++i) {
             const double E = truth.Ekor - 250.0 + 500.0 * (i + 0.5) / 150.0;
             c.E.push_back(static_cast<float>(E));
-            c.j.push_back(static_cast<float>(Tafel_model(truth, c.E.back()) * (1.0 + gauss(rng))));
+            c.j.push_back(
+                static_cast<float>(Tafel_model(truth, c.E.back()) * (1.0 + rng.normal(0.01))));
         }
-        TafelResult fit;
-        fit.analysisType = TAFEL_ACTIVATION;
-        const TafelFitOutcome out =
-            Tafel_fit(c.E, c.j, fit, nullptr, tafelFitOptions(TAFEL_WEIGHT_LOG));
-        ASSERT_EQ(out.status, TAFEL_CONVERGED);
+        const TafelFitSummary out =
+            Tafel_fit(c.E, c.j, TAFEL_ACTIVATION, nullptr, tafelFitOptions(TAFEL_WEIGHT_LOG));
+        const TafelResult fit = out.result.value_or(TafelResult{});
+        ASSERT_EQ(out.status, TafelStatus::kConverged);
         const double v[4] = {fit.Jkor, fit.Ba, fit.Bc, fit.Ekor};
         for (int k = 0; k < 4; ++k) {
             ASSERT_GT(out.stdErrors[static_cast<std::size_t>(k)], 0.0);
@@ -280,10 +275,9 @@ TEST(TafelWeighting, StandardErrorsMatchTheScatter) {
 // fit's anodic slope above 1 V/decade, the bounded fit's at its bound.
 TEST(TafelWeighting, RunawaySlopesAreFlagged) {
     const Curve nova = measured("real_nova_polarisation.txt", -0.6f, -0.1f);
-    TafelResult plain;
-    plain.analysisType = TAFEL_ACTIVATION;
-    const TafelFitOutcome o1 = Tafel_fit(nova.E, nova.j, plain);
-    ASSERT_EQ(o1.status, TAFEL_CONVERGED);
+    const TafelFitSummary o1 = Tafel_fit(nova.E, nova.j, TAFEL_ACTIVATION);
+    const TafelResult plain = o1.result.value_or(TafelResult{});
+    ASSERT_EQ(o1.status, TafelStatus::kConverged);
     EXPECT_GT(plain.Ba, 1.0);
     ASSERT_FALSE(o1.warnings.empty());
     EXPECT_EQ(o1.warnings[0],

@@ -158,7 +158,7 @@ TEST(VantorCorrExport, ThousandRowsReadBackExactly) {
     src.table.appendRows(1000);
     for (int r = 1; r <= 1000; ++r) {
         src.table.setInt(r, 1, r);
-        src.table.setValue(r, 3, r * 0.1f);
+        src.table.setValue(r, 3, static_cast<float>(r) * 0.1f);
         src.table.setValue(r, 9, 1.0f / static_cast<float>(r * 7));
         src.table.setInt(r, 6, r / 100);
     }

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../common/close.h"
 #include "core/analysis/cyclic_charge.h"
 #include "core/data/family.h"
 #include "core/formats/loader.h"
@@ -32,10 +33,6 @@ namespace {
 template <typename T>
 T* find(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
-}
-
-bool near(double value, double truth, double tolerance = 1e-6) {
-    return std::fabs(value - truth) <= tolerance * std::max(1.0, std::fabs(truth));
 }
 
 const QString kVantor = QStringLiteral(QUELLON_TEST_DATA "/vantor0961/cycles.txt");
@@ -90,7 +87,8 @@ class CyclicChargeTest : public QObject {
         QVERIFY(g.curveStyle(plot).line);
         QCOMPARE(g.axisTitle(GraphAxis::X), QString("cycle"));
         // Cycles 1 to 3 with half a cycle of room on each side.
-        QVERIFY(near(g.range(GraphAxis::X).lo, 0.5) && near(g.range(GraphAxis::X).hi, 3.5));
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).lo, 0.5, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).hi, 3.5, 1e-6, 1.0);
 
         // Per type: the values, the Y title, and the Y range fixed from the
         // autoscaled one: from 0 with a tenth more room when the values have
@@ -114,14 +112,11 @@ class CyclicChargeTest : public QObject {
             QCOMPARE(g.pointCount(id), static_cast<int>(c.y.size()));
             for (int i = 0; i < g.pointCount(id); ++i) {
                 QCOMPARE(g.point(id, i).x(), double(i + 1));
-                QVERIFY2(near(g.point(id, i).y(), c.y[static_cast<std::size_t>(i)]),
-                         qPrintable(QString("type %1 point %2").arg(c.index + 1).arg(i)));
+                QUELLON_VERIFY_CLOSE(g.point(id, i).y(), c.y[static_cast<std::size_t>(i)], 1e-6,
+                                     1.0);
             }
-            QVERIFY2(near(g.range(GraphAxis::Y1).lo, c.lo) && near(g.range(GraphAxis::Y1).hi, c.hi),
-                     qPrintable(QString("type %1: [%2, %3]")
-                                    .arg(c.index + 1)
-                                    .arg(g.range(GraphAxis::Y1).lo)
-                                    .arg(g.range(GraphAxis::Y1).hi)));
+            QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).lo, c.lo, 1e-6, 1.0);
+            QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).hi, c.hi, 1e-6, 1.0);
         }
 
         // The menu again: one window.
@@ -154,8 +149,8 @@ class CyclicChargeTest : public QObject {
         find<QComboBox>(*w, "PLOT_TYPE")->setCurrentIndex(1);
         repetition->setCurrentIndex(2);
         QCOMPARE(g.curveX(w->seriesPlot()), (std::vector<double>{1, 2}));
-        QVERIFY(near(g.curveY(w->seriesPlot())[0], 1.0));
-        QVERIFY(near(g.curveY(w->seriesPlot())[1], 0.3 / 0.7));
+        QUELLON_VERIFY_CLOSE(g.curveY(w->seriesPlot())[0], 1.0, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.curveY(w->seriesPlot())[1], 0.3 / 0.7, 1e-6, 1.0);
 
         // Nothing negative in the third sequence: no relative discharge to show.
         find<QComboBox>(*w, "PLOT_TYPE")->setCurrentIndex(3);
@@ -193,15 +188,19 @@ class CyclicChargeTest : public QObject {
         g.setCursorPosition(1, 2.5, 0.2);
         g.setCursorPosition(2, 1.5, 1.0);
         find<QPushButton>(*w, "ZOOM_PLUS")->click();
-        QVERIFY(near(g.range(GraphAxis::X).lo, 1.5) && near(g.range(GraphAxis::X).hi, 2.5));
-        QVERIFY(near(g.range(GraphAxis::Y1).lo, 0.2) && near(g.range(GraphAxis::Y1).hi, 1.0));
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).lo, 1.5, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).hi, 2.5, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).lo, 0.2, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).hi, 1.0, 1e-6, 1.0);
 
         // Out with the cursors on the middle half: the view becomes that half of the new one.
         g.setCursorPosition(1, 1.75, 0.4);
         g.setCursorPosition(2, 2.25, 0.8);
         find<QPushButton>(*w, "ZOOM_MINUS")->click();
-        QVERIFY(near(g.range(GraphAxis::X).lo, 1.0) && near(g.range(GraphAxis::X).hi, 3.0));
-        QVERIFY(near(g.range(GraphAxis::Y1).lo, -0.2) && near(g.range(GraphAxis::Y1).hi, 1.4));
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).lo, 1.0, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).hi, 3.0, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).lo, -0.2, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).hi, 1.4, 1e-6, 1.0);
 
         // Cursors on one vertical line: neither zoom changes the view.
         const AxisRange x1 = g.range(GraphAxis::X), y1 = g.range(GraphAxis::Y1);
@@ -216,8 +215,10 @@ class CyclicChargeTest : public QObject {
         g.setLogarithmic(GraphAxis::Y1, true);
         find<QPushButton>(*w, "DEFAULT_VIEW")->click();
         QVERIFY(!g.isLogarithmic(GraphAxis::Y1) && !g.isLogarithmic(GraphAxis::X));
-        QVERIFY(near(g.range(GraphAxis::X).lo, x0.lo) && near(g.range(GraphAxis::X).hi, x0.hi));
-        QVERIFY(near(g.range(GraphAxis::Y1).lo, y0.lo) && near(g.range(GraphAxis::Y1).hi, y0.hi));
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).lo, x0.lo, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).hi, x0.hi, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).lo, y0.lo, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::Y1).hi, y0.hi, 1e-6, 1.0);
     }
 
     // The shared dialog works on this graph and keeps its record.

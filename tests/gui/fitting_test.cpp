@@ -14,6 +14,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../common/close.h"
 #include "core/config/config_file.h"
 #include "core/formats/loader.h"
 #include "gui/app/main_window.h"
@@ -33,10 +34,6 @@ using Shown = ScriptedPrompts::Shown;
 namespace {
 
 const QString kData = QStringLiteral(QUELLON_TEST_DATA);
-
-bool near(double actual, double expected, double relative) {
-    return std::fabs(actual - expected) <= relative * std::fabs(expected);
-}
 
 }  // namespace
 
@@ -166,8 +163,7 @@ class FittingTest : public QObject {
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(label("NAME_", k + 1, fit), names[k]);
             const double value = param(fit, k + 1);
-            QVERIFY2(near(value, expected[k], k == 2 ? 0.01 : 0.03),
-                     qPrintable(QString("%1 = %2").arg(names[k]).arg(value)));
+            QUELLON_VERIFY_CLOSE(value, expected[k], k == 2 ? 0.01 : 0.03);
             QVERIFY(label("UNIT_", k + 1, fit).startsWith(" ~ "));
             QVERIFY(fit->findChild<QLineEdit*>(QString("PARAM_%1").arg(k + 1))->isReadOnly());
         }
@@ -176,8 +172,8 @@ class FittingTest : public QObject {
         QCOMPARE(fit->nyquist().pointCount(fit->curves().estimate), 31);
         QCOMPARE(fit->bode().pointCount(fit->curves().phaseEst), 31);
         const int mid = 15;
-        QVERIFY(near(fit->nyquist().point(fit->curves().estimate, mid).y(),
-                     fit->nyquist().point(fit->curves().data, mid).y(), 0.02));
+        QUELLON_VERIFY_CLOSE(fit->nyquist().point(fit->curves().estimate, mid).y(),
+                             fit->nyquist().point(fit->curves().data, mid).y(), 0.02);
         QVERIFY(prompts_->messages.empty());
     }
 
@@ -199,10 +195,10 @@ class FittingTest : public QObject {
         QVERIFY(fit->bode().setCursorPoint(1, fit->curves().modData, 4));
         fit->Fitting_graphs_cursor();
         const auto* freq = fit->findChild<QLineEdit*>("CURSOR_FREQ");
-        QVERIFY(
-            near(freq->text().toDouble(), fit->bode().point(fit->curves().modData, 4).x(), 1e-5));
-        QVERIFY(near(fit->findChild<QLineEdit*>("CURSOR_RE_MOD")->text().toDouble(),
-                     fit->bode().point(fit->curves().modData, 4).y(), 1e-5));
+        QUELLON_VERIFY_CLOSE(freq->text().toDouble(),
+                             fit->bode().point(fit->curves().modData, 4).x(), 1e-5);
+        QUELLON_VERIFY_CLOSE(fit->findChild<QLineEdit*>("CURSOR_RE_MOD")->text().toDouble(),
+                             fit->bode().point(fit->curves().modData, 4).y(), 1e-5);
         QCOMPARE(fit->findChild<QLineEdit*>("CURSOR_IM_ARG")->palette().color(QPalette::Text),
                  QColor(255, 0, 0));
     }
@@ -225,7 +221,7 @@ class FittingTest : public QObject {
             fit->findChild<QLineEdit*>(QString("PARAM_%1").arg(k + 1))
                 ->setText(QString::number(corrected[k]));
         fit->Fitting_update_param();
-        QVERIFY(near(fit->model().parameterValues()[3], 700.0, 1e-9));
+        QUELLON_VERIFY_CLOSE(fit->model().parameterValues()[3], 700.0, 1e-9);
         QVERIFY(logText().contains(" R1 = 7.000000e+02  Ohm*cm2"));
         // A value that is not a positive number is refused and the rows return.
         fit->findChild<QLineEdit*>("PARAM_4")->setText("0");
@@ -238,8 +234,8 @@ class FittingTest : public QObject {
         QCOMPARE(button->text(), QString("Fitting"));
         QCOMPARE(lastLogLine(), QString("Analysing file ... Done"));
         QVERIFY(fit->findChild<QPushButton*>("REPORT")->isEnabled());
-        QVERIFY(near(param(fit, 1), 20.0, 0.03));
-        QVERIFY(near(param(fit, 4), 1000.0, 0.03));
+        QUELLON_VERIFY_CLOSE(param(fit, 1), 20.0, 0.03);
+        QUELLON_VERIFY_CLOSE(param(fit, 4), 1000.0, 0.03);
         QVERIFY(fit->findChild<QLineEdit*>("PARAM_1")->isReadOnly());
     }
 
@@ -437,7 +433,7 @@ class FittingTest : public QObject {
         fit->findChild<QPushButton*>("DEFAULT_VIEW")->click();
         const AxisRange data = nyquist->dataRange(GraphAxis::X);
         const AxisRange shown = nyquist->range(GraphAxis::X);
-        QVERIFY(near(shown.hi - shown.lo, 1.1 * (data.hi - data.lo), 1e-9));  // its own scale
+        QUELLON_VERIFY_CLOSE(shown.hi - shown.lo, 1.1 * (data.hi - data.lo), 1e-9);  // its own scale
 
         // The Bode graph offers no such switch and keeps the stored choice.
         auto* graphSwitch = fit->findChild<QComboBox*>("GRAPH_SWITCH");
@@ -517,8 +513,8 @@ class FittingTest : public QObject {
         m.setParameters(std::vector<double>(values.begin(), values.end()));
         const double f = fit->bode().point(fit->curves().modEst, 10).x();
         const Cplx z = m.impedance(f);
-        QVERIFY(near(fit->nyquist().point(fit->curves().estimate, 10).x(), z.re, 1e-9));
-        QVERIFY(near(fit->nyquist().point(fit->curves().estimate, 10).y(), -z.im, 1e-9));
+        QUELLON_VERIFY_CLOSE(fit->nyquist().point(fit->curves().estimate, 10).x(), z.re, 1e-9);
+        QUELLON_VERIFY_CLOSE(fit->nyquist().point(fit->curves().estimate, 10).y(), -z.im, 1e-9);
         QVERIFY(!fit->findChild<QPushButton*>("REPORT")->isEnabled());
         // A value that is not a positive number draws nothing.
         fit->findChild<QLineEdit*>("PARAM_2")->setText("-1");

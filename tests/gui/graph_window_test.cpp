@@ -12,6 +12,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../common/close.h"
 #include "graph_test_data.h"
 #include "gui/app/main_window.h"
 #include "gui/services/scripted_prompts.h"
@@ -47,8 +48,6 @@ std::vector<double> stored(const DataSet& data, int column, int first, int last)
     for (int r = first; r <= last; ++r) out.push_back(data.table.valueAt(r, column));
     return out;
 }
-
-bool near(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
 }  // namespace
 
@@ -112,8 +111,8 @@ class GraphWindowTest : public QObject {
 
         // Rescaled: X [0, 40] widened by a tenth and rounded outwards.
         const AxisRange x = plot.range(GraphAxis::X);
-        QVERIFY2(near(x.lo, -4) && near(x.hi, 44),
-                 qPrintable(QString("%1 %2").arg(x.lo).arg(x.hi)));
+        QUELLON_VERIFY_CLOSE(x.lo, -4, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(x.hi, 44, 1e-6, 1.0);
         QVERIFY(!plot.isAutoscale(GraphAxis::X));
         // The data cursors stand on points.
         QVERIFY(plot.cursorVisible(1) && plot.cursorCurve(1) == first);
@@ -282,8 +281,8 @@ class GraphWindowTest : public QObject {
         plot.setCursorPosition(4, 30, -0.46);
         zoomPlus->click();
         QCOMPARE(plot.range(GraphAxis::X), (AxisRange{10, 30}));
-        QVERIFY(near(plot.range(GraphAxis::Y1).lo, -0.48) &&
-                near(plot.range(GraphAxis::Y1).hi, -0.46));
+        QUELLON_VERIFY_CLOSE(plot.range(GraphAxis::Y1).lo, -0.48, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(plot.range(GraphAxis::Y1).hi, -0.46, 1e-6, 1.0);
 
         // Cursors at one X: zooming either way leaves the view as it is.
         plot.setCursorPosition(3, 10, -0.48);
@@ -297,14 +296,15 @@ class GraphWindowTest : public QObject {
         plot.setCursorPosition(4, 20, -0.47);
         find<QPushButton>(*graph, "ZOOM_MINUS")->click();
         const AxisRange x = plot.range(GraphAxis::X);
-        QVERIFY2(near(x.lo, -10) && near(x.hi, 70),
-                 qPrintable(QString("%1 %2").arg(x.lo).arg(x.hi)));
+        QUELLON_VERIFY_CLOSE(x.lo, -10, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(x.hi, 70, 1e-6, 1.0);
 
         // Default view after a logarithmic setting: linear again, rescaled.
         plot.setLogarithmic(GraphAxis::X, true);
         find<QPushButton>(*graph, "DEFAULT_VIEW")->click();
         QVERIFY(!plot.isLogarithmic(GraphAxis::X));
-        QVERIFY(near(plot.range(GraphAxis::X).lo, -4) && near(plot.range(GraphAxis::X).hi, 44));
+        QUELLON_VERIFY_CLOSE(plot.range(GraphAxis::X).lo, -4, 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(plot.range(GraphAxis::X).hi, 44, 1e-6, 1.0);
 
         find<QCheckBox>(*graph, "Y1_ZOOM")->click();
         QVERIFY(!zoomPlus->isEnabled() && !plot.cursorVisible(3));
@@ -347,7 +347,8 @@ class GraphWindowTest : public QObject {
         const double x3 = plot.cursorPosition(3).x(), x4 = plot.cursorPosition(4).x();
         zoomPlus->click();
         const AxisRange in = plot.range(GraphAxis::X);
-        QVERIFY(near(in.lo, std::min(x3, x4)) && near(in.hi, std::max(x3, x4)));
+        QUELLON_VERIFY_CLOSE(in.lo, std::min(x3, x4), 1e-6, 1.0);
+        QUELLON_VERIFY_CLOSE(in.hi, std::max(x3, x4), 1e-6, 1.0);
         QVERIFY(strictlyInside());
     }
 

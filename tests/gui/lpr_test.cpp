@@ -109,12 +109,11 @@ class LprTest : public QObject {
         auto* weighting = find<QComboBox>(*tafel, "WEIGHTING");
         weighting->setCurrentIndex(weighting->findData(TAFEL_WEIGHT_LOG));
         find<QPushButton>(*tafel, "ANALYSE")->click();
-        std::vector<float> E(tafel->range().E), j(tafel->range().j);
-        for (float& e : E) e *= 1000.0f;
-        for (float& v : j) v *= 1.0e6f;
-        TafelResult core;
-        core.analysisType = TAFEL_ACTIVATION;
-        Tafel_fit(E, j, core, nullptr, tafelFitOptions(TAFEL_WEIGHT_LOG));
+        const TafelFitSummary fitted =
+            fitTafelRange(tafel->range().E, tafel->range().j, TAFEL_ACTIVATION, nullptr,
+                          tafelFitOptions(TAFEL_WEIGHT_LOG));
+        QVERIFY(fitted.usable());
+        const TafelResult& core = *fitted.result;
         QVERIFY(std::fabs(tafel->result().Ba / core.Ba - 1.0) < 1e-12);
         QVERIFY(std::fabs(tafel->result().Bc / core.Bc - 1.0) < 1e-12);
 

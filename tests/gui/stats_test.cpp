@@ -19,6 +19,7 @@
 #include <QtTest>
 #include <cmath>
 
+#include "../common/close.h"
 #include "core/common/text.h"
 #include "core/config/config_file.h"
 #include "core/data/family.h"
@@ -47,10 +48,6 @@ T* find(const QObject& parent, const char* name) {
 
 double shown(const QObject& parent, const char* name) {
     return find<QLineEdit>(parent, name)->text().toDouble();
-}
-
-bool near(double value, double truth, double relative = 1e-5) {
-    return std::fabs(value - truth) <= relative * std::fabs(truth) + 1e-12;
 }
 
 QStringList fileLines(const QString& path) {
@@ -113,9 +110,9 @@ class StatsTest : public QObject {
 
         const MeanValueResult& r = w->result();
         QCOMPARE(r.samples(), 7);
-        QVERIFY(near(shown(*w, "X_MEAN"), r.mean));
-        QVERIFY(near(shown(*w, "X_STD_DEV"), r.stdDev));
-        QVERIFY(near(shown(*w, "X_MIN"), r.min));
+        QUELLON_VERIFY_CLOSE(shown(*w, "X_MEAN"), r.mean, 1e-5, 1e-7);
+        QUELLON_VERIFY_CLOSE(shown(*w, "X_STD_DEV"), r.stdDev, 1e-5, 1e-7);
+        QUELLON_VERIFY_CLOSE(shown(*w, "X_MIN"), r.min, 1e-5, 1e-7);
         auto* table = find<QTableView>(*w, "DATA_TABLE");
         QCOMPARE(table->model()->rowCount(), 7);
         QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QString("Uwe[V]"));
@@ -132,8 +129,8 @@ class StatsTest : public QObject {
         QCOMPARE(g.curveLegend(w->meanPlot()), QString("Xmean"));
         QCOMPARE(g.curveStyle(w->meanPlot()).color, QColor(0, 255, 0));
         QCOMPARE(g.curveY(w->meanPlot()).front(), r.mean);
-        QVERIFY(near(g.range(GraphAxis::X).lo, 1620.0, 1e-12));  // 10 % wider
-        QVERIFY(near(g.range(GraphAxis::X).hi, 3960.0, 1e-12));
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).lo, 1620.0, 1e-12, 1.0);  // 10 % wider
+        QUELLON_VERIFY_CLOSE(g.range(GraphAxis::X).hi, 3960.0, 1e-12, 1.0);
         QCOMPARE(g.axisTitle(GraphAxis::Y1), QString("E corr [V]"));
         QCOMPARE(g.axisTitle(GraphAxis::X), QString("time[s]"));
 
@@ -177,7 +174,7 @@ class StatsTest : public QObject {
         type(equation, "C*1000");
         QCOMPARE(prompts_->messages.size(), shownBefore);
         QCOMPARE(w->result().samples(), 7);
-        QVERIFY(near(w->result().x[0], w->result().c[0] * 1000.0, 1e-12));
+        QUELLON_VERIFY_CLOSE(w->result().x[0], w->result().c[0] * 1000.0, 1e-12, 1.0);
         x->setCurrentIndex(0);
         QVERIFY(!equation->isEnabled());
         QVERIFY(equation->text().isEmpty());
@@ -353,8 +350,9 @@ class StatsTest : public QObject {
         QCOMPARE(table->model()->rowCount(), 3);
         QCOMPARE(table->model()->headerData(1, Qt::Horizontal).toString(), QString("Plot 2"));
         QCOMPARE(table->model()->index(2, 0).data().toString(), QString());
-        QVERIFY(near(shown(*w, "XMEAN_ALL"), (-0.4 + 2.0 / 3.0) / 2.0));
-        QVERIFY(near(shown(*w, "XSTDDEV_ALL"), (2.0 / 3.0 + 0.4) / 2.0));  // N: half the gap
+        QUELLON_VERIFY_CLOSE(shown(*w, "XMEAN_ALL"), (-0.4 + 2.0 / 3.0) / 2.0, 1e-5, 1e-7);
+        QUELLON_VERIFY_CLOSE(shown(*w, "XSTDDEV_ALL"), (2.0 / 3.0 + 0.4) / 2.0, 1e-5,
+                             1e-7);  // N: half the gap
         QCOMPARE(shown(*w, "XMIN_ALL"), -0.4);
         QCOMPARE(shown(*w, "PLOT_NUMBER"), 1.0);
         QCOMPARE(shown(*w, "X_MEAN"), -0.4);
@@ -366,7 +364,8 @@ class StatsTest : public QObject {
         PlotView& g = w->graph();
         const SummaryEntry& first = w->summary().entries()[0];
         QVERIFY(g.isBar(first.plot));
-        QVERIFY(near(g.curveX(first.plot)[0], 0.65) && near(g.curveX(first.plot)[1], 1.35));
+        QUELLON_VERIFY_CLOSE(g.curveX(first.plot)[0], 0.65, 1e-5, 1e-7);
+        QUELLON_VERIFY_CLOSE(g.curveX(first.plot)[1], 1.35, 1e-5, 1e-7);
         QCOMPARE(g.curveY(first.plot), (std::vector<double>{0.0, -0.4}));
         QCOMPARE(g.barFill(first.plot), QColor(255, 0, 0));
         QCOMPARE(g.curveLegend(first.plot), QString("1. a_mv_rep.txt"));
@@ -410,7 +409,7 @@ class StatsTest : public QObject {
         QCOMPARE(w->summary().entries()[1].column, 1);
         QCOMPARE(w->summary().entries()[2].column, 2);
         QCOMPARE(w->graph().curveLegend(w->summary().entries()[2].plot), QString("2. r3.txt"));
-        QVERIFY(near(shown(*w, "XMEAN_ALL"), 2.5));
+        QUELLON_VERIFY_CLOSE(shown(*w, "XMEAN_ALL"), 2.5, 1e-5, 1e-7);
         QCOMPARE(shown(*w, "X_MEAN"), 2.0);
         table->setCurrentIndex(table->model()->index(0, 1));
         find<QPushButton>(*w, "DELETE_DATA")->click();
@@ -480,7 +479,8 @@ class StatsTest : public QObject {
         find<QPushButton>(*w, "GRAPH_SET")->click();
         SummaryGraphSettings* s = w->settingsDialog();
         QVERIFY(s);
-        QVERIFY(near(find<QLineEdit>(*s, "Y_MIN")->text().toDouble(), w->yRange().first, 1e-9));
+        QUELLON_VERIFY_CLOSE(find<QLineEdit>(*s, "Y_MIN")->text().toDouble(), w->yRange().first,
+                             1e-9, 1e-3);
         // A colour is tried at once and taken back by cancel.
         w->SumReport_graph_settings_bgcolor(QColor(200, 200, 0));
         QCOMPARE(w->graph().plotAreaColor(), QColor(200, 200, 0));

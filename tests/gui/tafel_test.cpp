@@ -14,8 +14,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
-#include <random>
 
+#include "../common/close.h"
+#include "../common/noise.h"
 #include "core/analysis/tafel_fit.h"
 #include "core/common/rounding.h"
 #include "core/data/family.h"
@@ -41,10 +42,6 @@ double shown(const QObject& parent, const char* name) {
     return find<QLineEdit>(parent, name)->text().toDouble();
 }
 
-bool within(double value, double truth, double relative) {
-    return std::fabs(value - truth) <= relative * std::fabs(truth);
-}
-
 // A Vantor99 POL data set of one sweep per cycle from Ekor - 0.25 V to
 // Ekor + 0.25 V, 200 points each, currents from the model with relative noise.
 std::unique_ptr<DataSet> polarisationSet(const TafelResult& truth, double noise, int cycles = 1,
@@ -52,12 +49,11 @@ std::unique_ptr<DataSet> polarisationSet(const TafelResult& truth, double noise,
     auto d = test::emptyPolSet(path);
     constexpr int kPoints = 200;
     d->table.appendRows(kPoints * cycles);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> spread(-1.0, 1.0);
+    test::Noise random(5);
     for (int r = 1; r <= kPoints * cycles; ++r) {
         const int i = (r - 1) % kPoints;
         const double E = truth.Ekor - 0.25 + 0.5 * i / (kPoints - 1);
-        const double j = Tafel_model(truth, E) * (1.0 + noise * spread(random));
+        const double j = Tafel_model(truth, E) * (1.0 + noise * random.symmetric());
         d->table.setInt(r, 1, r);
         d->table.setText(r, 2, "12 5 2003 10 0 0");
         d->table.setValue(r, 3, static_cast<float>(j));
@@ -230,13 +226,12 @@ class TafelTest : public QObject {
 
         find<QPushButton>(*w, "ANALYSE")->click();
         const TafelResult truth = activation();
-        QVERIFY2(within(shown(*w, "JA_VAL"), truth.Jkor, 0.03),
-                 qPrintable(find<QLineEdit>(*w, "JA_VAL")->text()));
-        QVERIFY(within(shown(*w, "BA_VAL"), truth.Ba, 0.03));
-        QVERIFY(within(shown(*w, "BC_VAL"), truth.Bc, 0.03));
-        QVERIFY(within(shown(*w, "EO_VAL"), truth.Ekor, 0.03));
+        QUELLON_VERIFY_CLOSE(shown(*w, "JA_VAL"), truth.Jkor, 0.03);
+        QUELLON_VERIFY_CLOSE(shown(*w, "BA_VAL"), truth.Ba, 0.03);
+        QUELLON_VERIFY_CLOSE(shown(*w, "BC_VAL"), truth.Bc, 0.03);
+        QUELLON_VERIFY_CLOSE(shown(*w, "EO_VAL"), truth.Ekor, 0.03);
         const double rpol = truth.Ba * truth.Bc / ((truth.Ba + truth.Bc) * truth.Jkor * 2.303);
-        QVERIFY(within(shown(*w, "RPOL_VAL"), rpol, 0.05));
+        QUELLON_VERIFY_CLOSE(shown(*w, "RPOL_VAL"), rpol, 0.05);
         QCOMPARE(shown(*w, "JC_VAL"), 0.0);
         QVERIFY(report->isEnabled());
 
@@ -261,12 +256,12 @@ class TafelTest : public QObject {
             QVERIFY(g.curveStyle(line).dotted);
         }
         const QPointF point = g.point(w->corrosionPoint(), 0);
-        QVERIFY(within(point.x(), shown(*w, "JA_VAL"), 1e-3));
-        QVERIFY(within(point.y(), shown(*w, "EO_VAL"), 1e-3));
+        QUELLON_VERIFY_CLOSE(point.x(), shown(*w, "JA_VAL"), 1e-3);
+        QUELLON_VERIFY_CLOSE(point.y(), shown(*w, "EO_VAL"), 1e-3);
         QCOMPARE(g.curveStyle(w->corrosionPoint()).color, QColor(0, 0, 0));
         // The anodic line rises from Jkor/2 towards higher E.
         const QPointF a0 = g.point(w->anodicLine(), 0), a1 = g.point(w->anodicLine(), 1);
-        QVERIFY(within(a0.x(), shown(*w, "JA_VAL") / 2.0, 1e-3));
+        QUELLON_VERIFY_CLOSE(a0.x(), shown(*w, "JA_VAL") / 2.0, 1e-3);
         QVERIFY(a1.y() > a0.y() && a1.x() > a0.x());
 
         // Any change of the range clears the results and dims REPORT again.
@@ -290,11 +285,11 @@ class TafelTest : public QObject {
         find<QPushButton>(*w, "ANALYSE")->click();
         QCOMPARE(listing(*w).front(), QString("Activation + Diffusion polarisation"));
         const TafelResult truth = diffusion();
-        QVERIFY(within(shown(*w, "JA_VAL"), truth.Jkor, 0.05));
-        QVERIFY(within(shown(*w, "BA_VAL"), truth.Ba, 0.05));
-        QVERIFY(within(shown(*w, "BC_VAL"), truth.Bc, 0.05));
-        QVERIFY(within(shown(*w, "EO_VAL"), truth.Ekor, 0.05));
-        QVERIFY(within(shown(*w, "JLC_VAL"), truth.JLc, 0.15));
+        QUELLON_VERIFY_CLOSE(shown(*w, "JA_VAL"), truth.Jkor, 0.05);
+        QUELLON_VERIFY_CLOSE(shown(*w, "BA_VAL"), truth.Ba, 0.05);
+        QUELLON_VERIFY_CLOSE(shown(*w, "BC_VAL"), truth.Bc, 0.05);
+        QUELLON_VERIFY_CLOSE(shown(*w, "EO_VAL"), truth.Ekor, 0.05);
+        QUELLON_VERIFY_CLOSE(shown(*w, "JLC_VAL"), truth.JLc, 0.15);
         QVERIFY(shown(*w, "JC_VAL") > 0.0);
 
         // The report of this fit shows Jc and JLc and the Ja texts.
@@ -356,10 +351,10 @@ class TafelTest : public QObject {
         QCOMPARE(g.curveLegend(w->cathodicLine()), QString("Bc"));
         QCOMPARE(g.curveStyle(w->cathodicLine()).color, QColor(255, 255, 0));
         const TafelResult truth = activation();
-        QVERIFY(within(shown(*w, "EO_VAL"), truth.Ekor, 0.01));
-        QVERIFY(within(shown(*w, "JA_VAL"), truth.Jkor, 0.05));
-        QVERIFY(within(shown(*w, "BA_VAL"), truth.Ba, 0.03));
-        QVERIFY(within(shown(*w, "BC_VAL"), truth.Bc, 0.03));
+        QUELLON_VERIFY_CLOSE(shown(*w, "EO_VAL"), truth.Ekor, 0.01);
+        QUELLON_VERIFY_CLOSE(shown(*w, "JA_VAL"), truth.Jkor, 0.05);
+        QUELLON_VERIFY_CLOSE(shown(*w, "BA_VAL"), truth.Ba, 0.03);
+        QUELLON_VERIFY_CLOSE(shown(*w, "BC_VAL"), truth.Bc, 0.03);
         QVERIFY(w->corrosionPoint());
         const QPointF point = g.point(w->corrosionPoint(), 0);
         QVERIFY(std::fabs(point.x() - shown(*w, "EO_VAL")) < 1e-3);
@@ -412,8 +407,8 @@ class TafelTest : public QObject {
                  QString("j = Jkor * (10 ^ ((E - Ekor) / Ba)"));
         QCOMPARE(find<QLabel>(*r, "MODEL_TEXT_2")->text(), QString("- 10 ^ ((Ekor - E) / Bc))"));
         QVERIFY(!find<QLabel>(*r, "JC_TXT")->isVisibleTo(r));
-        QVERIFY(within(shown(*r, "E0_VAL"), w->range().E.front(), 1e-4));
-        QVERIFY(within(shown(*r, "JN_VAL"), w->range().j.back(), 1e-4));
+        QUELLON_VERIFY_CLOSE(shown(*r, "E0_VAL"), w->range().E.front(), 1e-4);
+        QUELLON_VERIFY_CLOSE(shown(*r, "JN_VAL"), w->range().j.back(), 1e-4);
         // Copy of the graph with its fit.
         QCOMPARE(r->graph().curves().size(), w->graph().curves().size());
         QCOMPARE(r->graph().curveLegend(r->graph().curves()[1]), QString("Calculate plot"));
@@ -423,22 +418,22 @@ class TafelTest : public QObject {
         QVERIFY(find<QRadioButton>(*r, "CALC_MN")->isChecked());
         QVERIFY(!find<QLineEdit>(*r, "K_VAL")->isEnabled());
         QCOMPARE(find<QLabel>(*r, "R_TXT")->text(), QString("= (M/nF) * Jkor  [g/(m^2*year)]"));
-        QVERIFY(within(shown(*r, "R_VAL"), 3.1536e11 * 55.85 / (2 * 96486.0) * 1e-6, 1e-4));
+        QUELLON_VERIFY_CLOSE(shown(*r, "R_VAL"), 3.1536e11 * 55.85 / (2 * 96486.0) * 1e-6, 1e-4);
         // Beside it the penetration rate (ASTM G102): 3.27e-3 * i[uA/cm2] * M/n / density.
         QCOMPARE(find<QComboBox>(*r, "METAL")->currentText(), QString("Fe / carbon steel"));
-        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.87, 1e-4));
+        QUELLON_VERIFY_CLOSE(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.87, 1e-4);
         find<QComboBox>(*r, "METAL")->setCurrentIndex(1);  // Zn
-        QVERIFY(within(shown(*r, "DENSITY_VAL"), 7.13, 1e-9));
-        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.13, 1e-4));
+        QUELLON_VERIFY_CLOSE(shown(*r, "DENSITY_VAL"), 7.13, 1e-9);
+        QUELLON_VERIFY_CLOSE(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 7.13, 1e-4);
         find<QLineEdit>(*r, "DENSITY_VAL")->setText("2");
         emit find<QLineEdit>(*r, "DENSITY_VAL")->editingFinished();
-        QVERIFY(within(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 2.0, 1e-4));
+        QUELLON_VERIFY_CLOSE(shown(*r, "PEN_VAL"), 3.27e-3 * 55.85 / 2 / 2.0, 1e-4);
 
         // Zinc: 65.38 g/mol, n = 2 gives 106.8 g/(m2 year) at 1e-6 A/cm2.
         find<QLineEdit>(*r, "M_VAL")->setText("65.38");
         emit find<QLineEdit>(*r, "M_VAL")->editingFinished();
-        QVERIFY(within(shown(*r, "K_VAL"), 3.388e-4, 1e-3));
-        QVERIFY(within(shown(*r, "R_VAL"), 106.8, 1e-3));
+        QUELLON_VERIFY_CLOSE(shown(*r, "K_VAL"), 3.388e-4, 1e-3);
+        QUELLON_VERIFY_CLOSE(shown(*r, "R_VAL"), 106.8, 1e-3);
 
         // By k: the computed k stays and becomes editable; switching alone
         // does not recompute.
@@ -448,9 +443,9 @@ class TafelTest : public QObject {
         QVERIFY(!find<QLineEdit>(*r, "M_VAL")->isEnabled());
         QVERIFY(!find<QLabel>(*r, "M_TXT")->isEnabled());
         find<QLineEdit>(*r, "K_VAL")->setText("0.001");
-        QVERIFY(within(shown(*r, "R_VAL"), 106.8, 1e-3));
+        QUELLON_VERIFY_CLOSE(shown(*r, "R_VAL"), 106.8, 1e-3);
         emit find<QLineEdit>(*r, "K_VAL")->editingFinished();
-        QVERIFY(within(shown(*r, "R_VAL"), 315.36, 1e-4));
+        QUELLON_VERIFY_CLOSE(shown(*r, "R_VAL"), 315.36, 1e-4);
 
         // Save: proposed as run.jpg, a JPEG picture of the report.
         QTemporaryDir dir;

@@ -176,7 +176,8 @@ Transition coulometryTransition(const CoulometryCycle& c, const CoulometryCursor
         out.perpendicular = clippedLine(-1.0 / s, k.x3 / s + k.y3, axes);
 
     for (std::size_t i = 0; i + 1 < c.count(); ++i) {
-        const double m0 = bm + c.t[i] * s, m1 = bm + c.t[i + 1] * s;
+        const double m0 = bm + static_cast<double>(c.t[i]) * s,
+                     m1 = bm + static_cast<double>(c.t[i + 1]) * s;
         const double e0 = c.E[i], e1 = c.E[i + 1];
         if ((e0 < m0 && e1 > m1) || (e0 > m0 && e1 < m1)) {
             out.tStar = c.t[i];
@@ -205,7 +206,11 @@ CoulometryResults coulometryResults(const CoulometryCycle& c, const CoulometryIn
         if (!finite(r.Q)) r.Q = 0.0f;
     }
     if (in.useK) r.mass = r.Q * in.k;
-    if (in.useMn) r.mass = in.n == 0.0f ? 0.0f : static_cast<float>(r.Q * in.M / (in.n * kCoulometryFaraday));
+    if (in.useMn)
+        r.mass = in.n == 0.0f
+                     ? 0.0f
+                     : static_cast<float>(static_cast<double>(r.Q * in.M) /
+                                          (static_cast<double>(in.n) * kCoulometryFaraday));
     if (!finite(r.mass)) r.mass = 0.0f;
     r.thicknessMm = (in.density == 0.0f || in.area == 0.0f) ? 0.0f : r.mass / (in.area * in.density) * 10.0f;
     if (!finite(r.thicknessMm)) r.thicknessMm = 0.0f;

@@ -16,7 +16,8 @@ std::optional<double> lprCorrosionPotential(const std::vector<float>& E,
         const double j0 = j[i], j1 = j[i + 1];
         if (j1 == 0.0) return E[i + 1];
         if ((j0 < 0.0) != (j1 < 0.0))
-            return E[i] + (static_cast<double>(E[i + 1]) - E[i]) * (-j0) / (j1 - j0);
+            return static_cast<double>(E[i]) +
+                   (static_cast<double>(E[i + 1]) - static_cast<double>(E[i])) * (-j0) / (j1 - j0);
     }
     return std::nullopt;
 }
@@ -51,7 +52,7 @@ LprOutcome polarisationResistance(const std::vector<float>& E, const std::vector
     LprResult r;
     r.Ecorr = *Ecorr;
     for (std::size_t i = 0; i < E.size(); ++i)
-        if (std::fabs(E[i] - r.Ecorr) <= window) {
+        if (std::fabs(static_cast<double>(E[i]) - r.Ecorr) <= window) {
             r.E.push_back(E[i]);
             r.j.push_back(j[i]);
         }
@@ -59,14 +60,15 @@ LprOutcome polarisationResistance(const std::vector<float>& E, const std::vector
     // The least-squares line on centred values: the sums stay well scaled.
     double meanE = 0.0, meanJ = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        meanE += r.E[i];
-        meanJ += r.j[i];
+        meanE += static_cast<double>(r.E[i]);
+        meanJ += static_cast<double>(r.j[i]);
     }
     meanE /= static_cast<double>(n ? n : 1);
     meanJ /= static_cast<double>(n ? n : 1);
     double sxx = 0.0, sxy = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double dx = r.E[i] - meanE, dy = r.j[i] - meanJ;
+        const double dx = static_cast<double>(r.E[i]) - meanE,
+                     dy = static_cast<double>(r.j[i]) - meanJ;
         sxx += dx * dx;
         sxy += dx * dy;
     }
@@ -91,7 +93,8 @@ LprOutcome polarisationResistance(const std::vector<float>& E, const std::vector
     if (n >= 3) {
         double ssr = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
-            const double e = r.j[i] - (r.intercept + r.slope * r.E[i]);
+            const double e =
+                static_cast<double>(r.j[i]) - (r.intercept + r.slope * static_cast<double>(r.E[i]));
             ssr += e * e;
         }
         const double slopeError = std::sqrt(ssr / static_cast<double>(n - 2) / sxx);

@@ -129,8 +129,8 @@ void tafelPoints(int graphType, const std::vector<float>& E, const std::vector<f
     y.clear();
     for (std::size_t i = 0; i < E.size(); ++i) {
         const double current = (graphType == 1 || graphType == 3) ? std::fabs(j[i]) : logAbs(j[i]);
-        x.push_back(graphType <= 2 ? current : E[i]);
-        y.push_back(graphType <= 2 ? E[i] : current);
+        x.push_back(graphType <= 2 ? current : static_cast<double>(E[i]));
+        y.push_back(graphType <= 2 ? static_cast<double>(E[i]) : current);
     }
 }
 

@@ -117,6 +117,21 @@ void fromTheta(const double theta[6], int n, TafelResult& p) {
     for (int k = 0; k < n; ++k) *fields[k] = k == 3 ? theta[k] : std::exp(theta[k]);
 }
 
+// Fitting units (mV, uA/cm2, mV/decade) <-> base units (V, A/cm2, V/decade).
+void toBaseUnits(TafelResult& p) {
+    p.Jkor *= 1e-6;
+    p.Jc *= 1e-6;
+    p.JLc *= 1e-6;
+    p.Ba *= 0.001;
+    p.Bc *= 0.001;
+    p.Ekor *= 0.001;
+}
+
+void toFittingUnits(TafelResult& p) {
+    p.Jkor *= 1e6, p.Jc *= 1e6, p.JLc *= 1e6;
+    p.Ba *= 1e3, p.Bc *= 1e3, p.Ekor *= 1e3;
+}
+
 }  // namespace
 
 double Tafel_model(const TafelResult& p, double E) {
@@ -256,7 +271,7 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
 
     // Ekor: the first sign change of the current, interpolated.
     const std::size_t n = E_.size();
-    p.Ekor = n > 0 ? E_[0] : 0.0;
+    p.Ekor = n > 0 ? static_cast<double>(E_[0]) : 0.0;
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const double j0 = j_[i], j1 = j_[i + 1];
         if (j0 * j1 > 0.0) continue;
@@ -265,7 +280,8 @@ void TafelFitter::Tafel_start_values(TafelResult& p) const {
         else if (j1 == 0.0)
             p.Ekor = E_[i + 1];
         else
-            p.Ekor = E_[i] - (static_cast<double>(E_[i + 1]) - E_[i]) * j0 / (j1 - j0);
+            p.Ekor = static_cast<double>(E_[i]) -
+                     (static_cast<double>(E_[i + 1]) - static_cast<double>(E_[i])) * j0 / (j1 - j0);
         break;
     }
 
@@ -466,7 +482,7 @@ void TafelFitter::Tafel_solve(int n) {
     }
 }
 
-int TafelFitter::Tafel_iterate(TafelResult& p) {
+TafelStatus TafelFitter::Tafel_iterate(TafelResult& p) {
     line("Starting main iteration loop:");
     if (log_) log_->pause(1.0);
     const int n = parameterCount(p.analysisType);
@@ -474,7 +490,8 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
 
     double theta[6];
     toTheta(p, theta);
-    double lambda = 0.01;
+    const TafelOptions& solver = options_.solver;
+    double lambda = solver.initialDamping;
     std::vector<double> residuals, trialResiduals;
     double S = objective(p, terms_, residuals);
     stdErrors_.fill(-1.0);
@@ -514,14 +531,14 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
         for (int a = 0; a < n; ++a) diagonal_[a] = A_[a][a];
 
         accepted = false;
-        for (int tries = 0; tries < 15; ++tries) {
+        for (int tries = 0; tries < solver.dampingTries; ++tries) {
             for (int a = 0; a < n; ++a) A_[a][a] = diagonal_[a] + lambda;
             Tafel_solve(n);
             double trial[6];
             std::copy(theta, theta + 6, trial);
             for (int a = 0; a < n; ++a) {
                 trial[a] = theta[a] + delta_[a];
-                if (a != 3) trial[a] = std::min(trial[a], 700.0);
+                if (a != 3) trial[a] = std::min(trial[a], solver.maxLogParameter);
                 if (options_.boundSlopes && (a == 1 || a == 2))
                     trial[a] = std::clamp(trial[a], lowSlope, highSlope);
             }
@@ -533,22 +550,22 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
             if (!(S2 <= S)) {
                 // At the minimum every step changes the sum by rounding only:
                 // that is convergence at the current parameters, not a failure.
-                if (std::isfinite(S2) && (S2 - S) <= 1e-10 * S) {
+                if (std::isfinite(S2) && (S2 - S) <= solver.decreaseTolerance * S) {
                     converged = true;
                     accepted = true;
                     break;
                 }
-                lambda *= 10.0;
+                lambda *= solver.dampingFactor;
                 continue;
             }
-            lambda /= 10.0;
+            lambda /= solver.dampingFactor;
             double step = 0.0;
             for (int a = 0; a < n; ++a) {
                 // A bounded slope moves by less than its step.
                 const double d = options_.boundSlopes ? trial[a] - theta[a] : delta_[a];
                 step += std::fabs(d) * (a == 3 ? 1.0 : std::exp(trial[a]));
             }
-            converged = step < 1e-7 || (S - S2) / S < 1e-10;
+            converged = step < solver.stepTolerance || (S - S2) / S < solver.decreaseTolerance;
             std::copy(trial, trial + 6, theta);
             S = S2;
             residuals.swap(trialResiduals);
@@ -559,33 +576,28 @@ int TafelFitter::Tafel_iterate(TafelResult& p) {
         // The weighted fits do not trust a stop after heavy damping: a small
         // step then says little. They start again with light damping until
         // a restart no longer lowers the sum.
-        if (converged && options_.weighting != TAFEL_WEIGHT_NONE && k < 100 && restarts < 10 &&
-            S < restartSum * (1.0 - 1e-12)) {
+        if (converged && options_.weighting != TAFEL_WEIGHT_NONE && k < solver.maxIterations &&
+            restarts < solver.maxRestarts && S < restartSum * (1.0 - solver.restartGain)) {
             ++restarts;
             restartSum = S;
-            lambda = 0.01;
+            lambda = solver.initialDamping;
             converged = false;
             continue;
         }
-        if (!accepted || converged || k >= 100) break;
+        if (!accepted || converged || k >= solver.maxIterations) break;
     }
     iterations_ = k;
     sumOfSquares_ = S;
 
-    const int status = k >= 100    ? TAFEL_ITERATION_LIMIT
-                       : converged ? TAFEL_CONVERGED
-                                   : TAFEL_FAILED;
-    if (status == TAFEL_FAILED) return status;
-    if (points < static_cast<std::size_t>(n) && S > 0.0) return TAFEL_NO_RESULT;
+    const TafelStatus status = k >= solver.maxIterations ? TafelStatus::kIterationLimit
+                               : converged               ? TafelStatus::kConverged
+                                                         : TafelStatus::kFailed;
+    if (status == TafelStatus::kFailed) return status;
+    if (points < static_cast<std::size_t>(n) && S > 0.0) return TafelStatus::kNoResult;
 
     fromTheta(theta, n, p);
     computeStdErrors(p, n);
-    p.Jkor *= 1e-6;
-    p.Jc *= 1e-6;
-    p.JLc *= 1e-6;
-    p.Ba *= 0.001;
-    p.Bc *= 0.001;
-    p.Ekor *= 0.001;
+    toBaseUnits(p);
     p.Rpol = std::fabs(p.Ba * p.Bc / ((p.Ba + p.Bc) * p.Jkor * 2.303));
     return status;
 }
@@ -642,9 +654,11 @@ std::vector<std::string> tafelSlopeWarnings(const TafelResult& r, const TafelFit
     return out;
 }
 
-TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
-                          TafelResult& result, TafelLog* log, const TafelFitOptions& options) {
+TafelFitSummary Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
+                          int analysisType, TafelLog* log, const TafelFitOptions& options) {
     TafelFitter fitter(E, j, log, options);
+    TafelResult result;
+    result.analysisType = analysisType;
     if (log) log->append("\nSearching initial parameters ...");
     fitter.Tafel_start_values(result);
     if (log) {
@@ -652,11 +666,11 @@ TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>&
         log->replaceLast("Searching initial parameters ... Done.");
         log->append("\nStarting fit function ...");
     }
-    TafelFitOutcome out;
+    TafelFitSummary out;
     out.status = fitter.Tafel_iterate(result);
     out.iterations = fitter.iterations();
     out.sumOfSquares = fitter.sumOfSquares();
-    if (out.status == TAFEL_CONVERGED || out.status == TAFEL_ITERATION_LIMIT) {
+    if (tafelUsable(out.status)) {
         out.stdErrors = fitter.stdErrors();
         if (options.weighting == TAFEL_WEIGHT_LOG && E.size() > 1) {
             // log|model| has a cusp wherever the model's zero passes a point,
@@ -664,20 +678,20 @@ TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>&
             // near Ekor: the fit starts again from the neighbouring ones.
             std::vector<double> gaps;
             for (std::size_t i = 0; i + 1 < E.size(); ++i)
-                gaps.push_back(std::fabs(static_cast<double>(E[i + 1]) - E[i]));
+                gaps.push_back(
+                    std::fabs(static_cast<double>(E[i + 1]) - static_cast<double>(E[i])));
             std::nth_element(gaps.begin(), gaps.begin() + static_cast<long>(gaps.size() / 2),
                              gaps.end());
             const double spacing = gaps[gaps.size() / 2];
             const TafelResult found = result;
             for (int shift : {-3, -2, -1, 1, 2, 3}) {
                 TafelResult start = found;
-                start.Jkor *= 1e6, start.Jc *= 1e6, start.JLc *= 1e6;
-                start.Ba *= 1e3, start.Bc *= 1e3, start.Ekor *= 1e3;
+                toFittingUnits(start);
                 start.Ekor += shift * spacing;
                 TafelFitter again(E, j, nullptr, options);
-                const int status = again.Tafel_iterate(start);
+                const TafelStatus status = again.Tafel_iterate(start);
                 out.iterations += again.iterations();
-                if ((status == TAFEL_CONVERGED || status == TAFEL_ITERATION_LIMIT) &&
+                if (tafelUsable(status) &&
                     again.sumOfSquares() < out.sumOfSquares * (1.0 - 1e-12)) {
                     result = start;
                     out.status = status;
@@ -687,9 +701,18 @@ TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>&
             }
         }
         out.warnings = tafelSlopeWarnings(result, options);
+        out.result = result;
     }
-    if (out.status == TAFEL_FAILED && log) log->append("End iteration loop.");
+    if (out.status == TafelStatus::kFailed && log) log->append("End iteration loop.");
     return out;
+}
+
+TafelFitSummary fitTafelRange(const std::vector<float>& E, const std::vector<float>& j,
+                              int analysisType, TafelLog* log, const TafelFitOptions& options) {
+    std::vector<float> mV(E), uA(j);
+    for (float& v : mV) v *= 1000.0f;
+    for (float& v : uA) v *= 1.0e6f;
+    return Tafel_fit(mV, uA, analysisType, log, options);
 }
 
 }  // namespace quellon

@@ -7,12 +7,14 @@
 // term on the diagonal of J^T J), analytic derivatives, logarithmic
 // parameters (ln Jkor, ln Ba, ln Bc, Ekor, ln Jc, ln JLc), an L*D*L^T solve
 // without pivoting. Stops when the step size sum |d_k| * exp(theta_k) (|d|
-// for Ekor) falls below 1e-7, when the relative decrease of the sum of
-// squares falls below 1e-10, after 100 iterations, or when 15 damped tries
-// in one iteration all fail to decrease the sum of squares.
+// for Ekor) becomes small, when the relative decrease of the sum of squares
+// becomes small, at the iteration limit, or when every damped try of one
+// iteration fails to decrease the sum of squares (TafelOptions holds the
+// numbers).
 //
 // Fitting units: E and Ekor in mV, currents in uA/cm2, slopes in mV/decade.
-// After a successful fit the result is in base units (V, A/cm2, V/decade).
+// A fit's result is in base units (V, A/cm2, V/decade); fitTafelRange takes
+// the range in base units too and is the one place that converts.
 //
 // Weighting (an option; none is the default and the plain fit above):
 // log fits log10|j| (both branches count over all their decades), balanced
@@ -22,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,10 +38,34 @@ constexpr int TAFEL_WEIGHT_NONE = 0;
 constexpr int TAFEL_WEIGHT_LOG = 1;
 constexpr int TAFEL_WEIGHT_BALANCED = 2;
 
+// The numbers of the damped Gauss-Newton iteration (fitting units).
+struct TafelOptions {
+    // Iterations before the fit stops with TafelStatus::kIterationLimit.
+    int maxIterations = 100;
+    // Damped tries per iteration; when all of them raise the sum, the fit fails.
+    int dampingTries = 15;
+    // Converged when sum |d_k| * exp(theta_k) (|d| for Ekor) of a step falls below this.
+    double stepTolerance = 1e-7;
+    // Converged when the relative decrease of the sum falls below this, and a
+    // rise smaller than this relative amount is rounding at the minimum.
+    double decreaseTolerance = 1e-10;
+    // Upper limit of a logarithmic parameter after a step: exp stays finite.
+    double maxLogParameter = 700.0;
+    // The damping term at the start of a fit and of every restart, and the
+    // factor it grows by after a rejected try and shrinks by after an accepted one.
+    double initialDamping = 0.01;
+    double dampingFactor = 10.0;
+    // Weighted fits: restarts with light damping after a stop, at most this
+    // many, while a restart lowers the sum by more than restartGain relatively.
+    int maxRestarts = 10;
+    double restartGain = 1e-12;
+};
+
 struct TafelFitOptions {
     int weighting = TAFEL_WEIGHT_NONE;
     bool boundSlopes = false;
     double slopeMin = 10.0, slopeMax = 1000.0;  // mV/decade
+    TafelOptions solver;
 };
 // The options of a weighting: slopes bounded (10 to 1000 mV/decade) unless none.
 TafelFitOptions tafelFitOptions(int weighting);
@@ -68,11 +95,22 @@ class TafelLog {
     virtual void pause(double /*seconds*/) {}
 };
 
-// Statuses of Tafel_iterate and Tafel_fit.
-constexpr int TAFEL_CONVERGED = 1;
-constexpr int TAFEL_ITERATION_LIMIT = 3;
-constexpr int TAFEL_FAILED = 0;
-constexpr int TAFEL_NO_RESULT = -1;
+// How a Tafel fit ended. The numbers are the codes the command line reports.
+enum class TafelStatus : int {
+    // A step or the decrease of the sum became negligible: the result is a minimum.
+    kConverged = 1,
+    // Stopped at the iteration limit: a result, possibly short of the minimum.
+    kIterationLimit = 3,
+    // No damped try lowered the sum: no result.
+    kFailed = 0,
+    // Fewer points than parameters and no exact fit: no result.
+    kNoResult = -1,
+};
+
+// Whether a fit that ended so has a result to show, draw and report.
+constexpr bool tafelUsable(TafelStatus status) {
+    return status == TafelStatus::kConverged || status == TafelStatus::kIterationLimit;
+}
 
 double Tafel_model(const TafelResult& p, double E);
 
@@ -85,11 +123,16 @@ class TafelFitter {
     // (Weighted) sum of squared residuals; the residuals go to `residuals`.
     double Tafel_sum_of_squares(const TafelResult& p, std::vector<double>& residuals) const;
     void Tafel_start_values(TafelResult& p) const;
-    // Rows of d model / d theta for the first `parameterCount(type)` parameters.
+    // Rows of d model / d theta for the first `parameterCount(type)` parameters
+    // (theta = ln Jkor, ln Ba, ln Bc, Ekor, ln Jc, ln JLc), weighted as the fit
+    // weights; jacobian() holds them, 6 per point.
     void Tafel_jacobian(const TafelResult& p);
+    const std::vector<double>& jacobian() const { return jacobian_; }
     // Solves (A) delta = g of size n in place of the work arrays.
     void Tafel_solve(int n);
-    int Tafel_iterate(TafelResult& p);
+    // Iterates from `p` (fitting units). When usable, `p` holds the result in
+    // base units; otherwise it is left in fitting units.
+    TafelStatus Tafel_iterate(TafelResult& p);
 
     int iterations() const { return iterations_; }
     double sumOfSquares() const { return sumOfSquares_; }
@@ -140,23 +183,31 @@ class TafelFitter {
     double sumOfSquares_ = 0.0;
 };
 
-struct TafelFitOutcome {
-    int status = TAFEL_FAILED;
+// The outcome of one fit. The result, in base units, is there only when the
+// status is usable: a failed fit hands back no starting values.
+struct TafelFitSummary {
+    TafelStatus status = TafelStatus::kFailed;
     int iterations = 0;
-    double sumOfSquares = 0.0;
+    double sumOfSquares = 0.0;  // of the (weighted) residuals in fitting units
+    std::optional<TafelResult> result;
     // Base units, order Jkor, Ba, Bc, Ekor, Jc, JLc; negative: none.
     std::array<double, 6> stdErrors{-1, -1, -1, -1, -1, -1};
     std::vector<std::string> warnings;  // slopes that are not Tafel slopes
+    bool usable() const { return result.has_value(); }
 };
 
 // Warnings on fitted slopes (base units): above 1 V/decade or at a bound.
 std::vector<std::string> tafelSlopeWarnings(const TafelResult& r, const TafelFitOptions& options);
 
-// The whole fit of a range in fitting units: starting values, iteration,
-// results stored in base units in `result` when the status is 1 or 3
-// (result.analysisType selects the model).
-TafelFitOutcome Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
-                          TafelResult& result, TafelLog* log = nullptr,
+// The whole fit of a range given in fitting units: starting values,
+// iteration, and the result in base units (analysisType selects the model).
+TafelFitSummary Tafel_fit(const std::vector<float>& E, const std::vector<float>& j,
+                          int analysisType, TafelLog* log = nullptr,
                           const TafelFitOptions& options = {});
+
+// The same for a range in base units (E in V, j in A/cm2).
+TafelFitSummary fitTafelRange(const std::vector<float>& E, const std::vector<float>& j,
+                              int analysisType, TafelLog* log = nullptr,
+                              const TafelFitOptions& options = {});
 
 }  // namespace quellon

@@ -70,7 +70,7 @@ float secondsBetween(bool withHundredths, const DateTime& later, const DateTime&
     const std::int64_t hundredths = a.hundredths - r.hundredths;
     if (a.year >= 1900 && r.year >= 1900) {
         const double whole = static_cast<double>(gregorianSeconds(a) - gregorianSeconds(r));
-        return static_cast<float>(whole + hundredths / 100.0);
+        return static_cast<float>(whole + static_cast<double>(hundredths) / 100.0);
     }
     const std::int64_t count = (simpleSeconds(a) - simpleSeconds(r)) * 100 + hundredths;
     return static_cast<float>(static_cast<double>(count) / 100.0);

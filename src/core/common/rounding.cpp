@@ -9,18 +9,18 @@ float roundDigits(float x, int d, bool up) {
     if (x == 0.0f || !std::isfinite(x)) return x;
     int powers = 0;
     while (std::fabs(x) > 10.0f) {
-        x = static_cast<float>(x / 10.0);
+        x = static_cast<float>(static_cast<double>(x) / 10.0);
         ++powers;
     }
     while (std::fabs(x) < 1.0f) {
-        x = static_cast<float>(x * 10.0);
+        x = static_cast<float>(static_cast<double>(x) * 10.0);
         --powers;
     }
-    for (int i = 0; i < d; ++i) x = static_cast<float>(x * 10.0);
+    for (int i = 0; i < d; ++i) x = static_cast<float>(static_cast<double>(x) * 10.0);
     x = up ? std::ceil(x) : std::floor(x);
-    for (int i = 0; i < d; ++i) x = static_cast<float>(x / 10.0);
-    for (; powers > 0; --powers) x = static_cast<float>(x * 10.0);
-    for (; powers < 0; ++powers) x = static_cast<float>(x / 10.0);
+    for (int i = 0; i < d; ++i) x = static_cast<float>(static_cast<double>(x) / 10.0);
+    for (; powers > 0; --powers) x = static_cast<float>(static_cast<double>(x) * 10.0);
+    for (; powers < 0; ++powers) x = static_cast<float>(static_cast<double>(x) / 10.0);
     return x;
 }
 }  // namespace

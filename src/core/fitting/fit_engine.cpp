@@ -18,21 +18,7 @@ const std::array<std::string_view, kStartRuleCount> kStartRuleFormulas = {
 namespace {
 
 constexpr int kStride = kMaxParameters;
-constexpr int kDampingTries = 50;
-constexpr double kMaxLogParameter = 300.0;
-constexpr double kMinLambda = 2.225074e-308;
-constexpr double kStepTolerance = 1e-6;
-constexpr double kDecreaseTolerance = 1e-9;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-// The start search: iterations allowed to each further start before the
-// best is finished, and how many starts of each kind are descended from.
-constexpr int kCandidateIterations = 25;
-constexpr int kEstimateDescents = 2;
-constexpr int kSpreadStarts = 8;
-constexpr int kSpreadDescents = 2;
-constexpr double kBoundTolerance = 1e-9;
-// A further start must lower the sum by this fraction to replace the result.
-constexpr double kMinGain = 1e-6;
 
 void say(LogSink* log, const std::string& text) {
     if (log) log->line(text);
@@ -74,7 +60,8 @@ void solveLdlt(const double* a, int n, const double* b, double* x) {
     }
 }
 
-FitEngine::FitEngine(CircuitModel& model) : model_(model) {
+FitEngine::FitEngine(CircuitModel& model, const EngineOptions& options)
+    : model_(model), options_(options) {
     lowX_.fill(-kInf);
     highX_.fill(kInf);
     highP_.fill(kInf);
@@ -101,7 +88,7 @@ void FitEngine::applyParameters(const double* x) {
 }
 
 double FitEngine::objective(double* x) {
-    for (int k = 0; k < p_; ++k) x[k] = std::min(x[k], kMaxLogParameter);
+    for (int k = 0; k < p_; ++k) x[k] = std::min(x[k], options_.maxLogParameter);
     applyParameters(x);
     double s = 0.0;
     for (int i = 0; i < n_; ++i) {
@@ -443,9 +430,9 @@ void FitEngine::clampToLimits(double* x) const {
 void FitEngine::markBounds() {
     atBound_.fill(false);
     for (int k = 0; k < p_; ++k)
-        atBound_[k] =
-            !fixed_[k] && ((std::isfinite(lowX_[k]) && x_[k] <= lowX_[k] + kBoundTolerance) ||
-                           (std::isfinite(highX_[k]) && x_[k] >= highX_[k] - kBoundTolerance));
+        atBound_[k] = !fixed_[k] &&
+                      ((std::isfinite(lowX_[k]) && x_[k] <= lowX_[k] + options_.boundTolerance) ||
+                       (std::isfinite(highX_[k]) && x_[k] >= highX_[k] - options_.boundTolerance));
 }
 
 int FitEngine::freeParameterCount() const {
@@ -478,9 +465,9 @@ std::vector<std::string> FitEngine::resultWarnings() const {
 }
 
 // The damped Gauss-Newton iterations from x_, whose sum of squares is in s_.
-int FitEngine::descend(int maxIterations, LogSink* log) {
-    double lambda = 0.01;
-    int status = 0;
+FitStatus FitEngine::descend(int maxIterations, LogSink* log) {
+    double lambda = options_.initialDamping;
+    FitStatus status = FitStatus::kNotConvergent;
     int n = 0;
     bool converged = false;
     bool accepted = true;
@@ -507,7 +494,7 @@ int FitEngine::descend(int maxIterations, LogSink* log) {
             g_[k] = 0.0;
         }
         accepted = false;
-        for (int attempt = 0; attempt < kDampingTries; ++attempt) {
+        for (int attempt = 0; attempt < options_.dampingTries; ++attempt) {
             for (int k = 0; k < p_; ++k) a_[k * kStride + k] = d_[k] + lambda;
             solveLdlt(a_.data(), p_, g_.data(), delta.data());
             for (int k = 0; k < p_; ++k) {
@@ -520,30 +507,35 @@ int FitEngine::descend(int maxIterations, LogSink* log) {
             }
             const double sTrial = objective(trialX.data());
             if (!(sTrial <= s_)) {  // a not-a-number sum is no decrease either
-                lambda *= 10.0;
+                lambda *= options_.dampingFactor;
                 continue;
             }
-            lambda = std::max(lambda / 10.0, kMinLambda);
+            lambda = std::max(lambda / options_.dampingFactor, options_.minDamping);
             double step = 0.0;
             for (int k = 0; k < p_; ++k) step += std::exp(trialX[k]) * std::fabs(delta[k]);
             x_ = trialX;
-            converged = step < kStepTolerance || (s_ - sTrial) / s_ < kDecreaseTolerance;
+            converged =
+                step < options_.stepTolerance || (s_ - sTrial) / s_ < options_.decreaseTolerance;
             s_ = sTrial;
             accepted = true;
             break;
         }
-        if (!accepted) status = kFitNotConvergent;
+        if (!accepted) status = FitStatus::kNotConvergent;
     } while (n < maxIterations && !converged && accepted);
     iterations_ = n;
 
     if (n == maxIterations)
-        status = kFitMaxIterations;
+        status = FitStatus::kMaxIterations;
     else if (converged)
-        status = kFitConverged;
+        status = FitStatus::kConverged;
     return status;
 }
 
-int FitEngine::fit(const FitRequest& request, LogSink* log) {
+FitSummary FitEngine::summary(FitStatus status) const {
+    return FitSummary{status, iterations_, s_};
+}
+
+FitSummary FitEngine::fit(const FitRequest& request, LogSink* log) {
     if (request.firstCall) {
         say(log, "");
         say(log, " Starting calculations ...");
@@ -557,7 +549,7 @@ int FitEngine::fit(const FitRequest& request, LogSink* log) {
         corr_.fill(0.0);
         atBound_.fill(false);
         iterations_ = 0;
-        if (n_ == 0) return kFitNotConvergent;  // nothing to fit
+        if (n_ == 0) return summary(FitStatus::kNotConvergent);  // nothing to fit
         startingValues(request.startRule);
         takeLimits(request.limits);
         start_ = request.startRule >= 0 && request.startRule < kStartRuleCount ? "rule"
@@ -567,22 +559,22 @@ int FitEngine::fit(const FitRequest& request, LogSink* log) {
         if (x_ != unclamped) s_ = objective(x_.data());
         if (!request.automatic) {
             applyParameters(x_.data());
-            return kFitStartingValues;
+            return summary(FitStatus::kStartingValues);
         }
     } else if (n_ == 0) {
-        return kFitNotConvergent;
+        return summary(FitStatus::kNotConvergent);
     }
 
     say(log, " Starting fit function ...");
     s_ = objective(x_.data());
     say(log, " Starting main iteration loop:");
-    int status = descend(request.maxIterations, log);
+    FitStatus status = descend(request.maxIterations, log);
     if (request.firstCall && request.automatic && request.searchStarts)
         status = searchStarts(request, status, log);
-    if (status != kFitNotConvergent) standardErrors(log);
+    if (status != FitStatus::kNotConvergent) standardErrors(log);
     markBounds();
     applyParameters(x_.data());
-    return status;
+    return summary(status);
 }
 
 namespace {
@@ -613,16 +605,16 @@ class SeededNormal {
 // the spectrum, then from the best few of a seeded spread around the best
 // result so far, and finishes the best of all. The first fit's result is
 // kept unless another ends with a smaller sum of squares.
-int FitEngine::searchStarts(const FitRequest& request, int status, LogSink* log) {
+FitStatus FitEngine::searchStarts(const FitRequest& request, FitStatus status, LogSink* log) {
     struct Result {
         std::array<double, kMaxParameters> x;
         double s;
-        int status;
+        FitStatus status;
         int iterations;
         std::string start;
     };
     Result best{x_, s_, status, iterations_, start_};
-    const int budget = std::min(kCandidateIterations, request.maxIterations);
+    const int budget = std::min(options_.candidateIterations, request.maxIterations);
     say(log, " Searching further starts ...");
 
     using Start = std::pair<std::array<double, kMaxParameters>, std::string>;
@@ -639,8 +631,8 @@ int FitEngine::searchStarts(const FitRequest& request, int status, LogSink* log)
         for (int c = 0; c < count && c < static_cast<int>(order.size()); ++c) {
             x_ = starts[order[static_cast<std::size_t>(c)].second].first;
             s_ = order[static_cast<std::size_t>(c)].first;
-            const int st = descend(budget, nullptr);
-            if (std::isfinite(s_) && s_ < best.s * (1.0 - kMinGain))
+            const FitStatus st = descend(budget, nullptr);
+            if (std::isfinite(s_) && s_ < best.s * (1.0 - options_.minGain))
                 best = {x_, s_, st, iterations_,
                         starts[order[static_cast<std::size_t>(c)].second].second};
         }
@@ -651,11 +643,11 @@ int FitEngine::searchStarts(const FitRequest& request, int status, LogSink* log)
     std::vector<Start> starts;
     for (std::size_t i = 0; i < estimates.size(); ++i)
         starts.emplace_back(estimates[i], formatC("spectrum estimate %d", static_cast<int>(i + 1)));
-    tryStarts(starts, kEstimateDescents);
+    tryStarts(starts, options_.estimateDescents);
 
     SeededNormal normal(0x51E7C0DEull + static_cast<std::uint64_t>(p_));
     starts.clear();
-    for (int i = 0; i < kSpreadStarts; ++i) {
+    for (int i = 0; i < options_.spreadStarts; ++i) {
         std::array<double, kMaxParameters> x = best.x;
         for (int k = 0; k < p_; ++k) {
             if (fixed_[k]) continue;
@@ -664,7 +656,7 @@ int FitEngine::searchStarts(const FitRequest& request, int status, LogSink* log)
         }
         starts.emplace_back(x, formatC("spread %d", i + 1));
     }
-    tryStarts(starts, kSpreadDescents);
+    tryStarts(starts, options_.spreadDescents);
 
     x_ = best.x;
     s_ = best.s;
@@ -672,8 +664,8 @@ int FitEngine::searchStarts(const FitRequest& request, int status, LogSink* log)
     status = best.status;
     iterations_ = best.iterations;
     // A start stopped by the search's own iteration limit is finished.
-    if (best.start != "rule" && best.start != "stored values" && status == kFitMaxIterations &&
-        best.iterations < request.maxIterations) {
+    if (best.start != "rule" && best.start != "stored values" &&
+        status == FitStatus::kMaxIterations && best.iterations < request.maxIterations) {
         const int used = best.iterations;
         s_ = objective(x_.data());
         status = descend(request.maxIterations - used, nullptr);
@@ -762,7 +754,8 @@ void FitEngine::estimateStarts(std::vector<std::array<double, kMaxParameters>>& 
     const std::size_t shares = std::max<std::size_t>(resistors.size(), 1);
     // Ways of sharing dR: by the heights of the arcs, evenly, mostly to the first, mostly to the
     // last.
-    std::vector<std::vector<double>> splits(4, std::vector<double>(shares, 1.0 / shares));
+    std::vector<std::vector<double>> splits(
+        4, std::vector<double>(shares, 1.0 / static_cast<double>(shares)));
     double heightSum = 0.0;
     for (std::size_t r = 0; r < shares; ++r)
         heightSum += peaks[std::min(r, peaks.size() - 1)].height;
@@ -770,10 +763,13 @@ void FitEngine::estimateStarts(std::vector<std::array<double, kMaxParameters>>& 
         splits[0][r] = peaks[std::min(r, peaks.size() - 1)].height / heightSum;
     if (shares > 1) {
         for (std::size_t r = 0; r < shares; ++r) {
-            splits[2][r] = r == 0 ? 0.9 : 0.1 / (shares - 1);
-            splits[3][r] = r == 0 ? 0.1 / (shares - 1) : 0.9 / (shares - 1);
+            splits[2][r] = r == 0 ? 0.9 : 0.1 / static_cast<double>(shares - 1);
+            splits[3][r] = r == 0 ? 0.1 / static_cast<double>(shares - 1)
+                                  : 0.9 / static_cast<double>(shares - 1);
         }
-        if (shares > 2) splits[3][shares - 1] = 0.9 - 0.1 * (shares - 2) / (shares - 1);
+        if (shares > 2)
+            splits[3][shares - 1] =
+                0.9 - 0.1 * static_cast<double>(shares - 2) / static_cast<double>(shares - 1);
     } else {
         splits.resize(1);
     }
@@ -839,11 +835,11 @@ void FitEngine::estimateStarts(std::vector<std::array<double, kMaxParameters>>& 
     }
 }
 
-const char* fitStatusLine(int status) {
+const char* fitStatusLine(FitStatus status) {
     switch (status) {
-        case kFitNotConvergent:
+        case FitStatus::kNotConvergent:
             return "Analysing file ... Data not convergent.";
-        case kFitMaxIterations:
+        case FitStatus::kMaxIterations:
             return "Analysing file ... Max iterations break.";
         default:
             return "Analysing file ... Done";

@@ -10,11 +10,11 @@
 // after a step that raises S, divided by 10 after an accepted one, never
 // below 2.225074e-308); a step whose sum is not a number counts as one that
 // raises S. An accepted step converges when
-// sum_k p_k*|delta_k| < 1e-6 or (S - S')/S < 1e-9.
+// sum_k p_k*|delta_k| < 1e-6 or (S - S')/S < 1e-9. EngineOptions holds
+// these numbers.
 //
-// Stops: 1 converged; 2 fifty rejected steps in one iteration; 3 the
-// iteration limit (wins over a convergence on the same iteration); 5 manual
-// mode, starting values only. Standard errors (statuses 1 and 3):
+// Stops: see FitStatus; the iteration limit wins over a convergence on the
+// same iteration. Standard errors (converged or at the iteration limit):
 // err_k = p_k * sqrt(S/(N - P) * |(A^-1)_kk|), 0 where (A^-1)_kk <= 0, and 0
 // for every parameter when N <= P (no degrees of freedom; said in the log).
 //
@@ -39,11 +39,60 @@
 
 namespace quellon {
 
-enum FitStatus : int {
-    kFitConverged = 1,
-    kFitNotConvergent = 2,
-    kFitMaxIterations = 3,
-    kFitStartingValues = 5,
+// How a fit ended. The numbers are the codes the command line and the
+// series table report.
+enum class FitStatus : int {
+    // A step or the decrease of the sum became negligible: the parameters
+    // are a minimum, with standard errors.
+    kConverged = 1,
+    // Every damped try of one iteration raised the sum, or there was nothing
+    // to fit: the parameters are the last accepted ones, without errors.
+    kNotConvergent = 2,
+    // Stopped at the iteration limit: parameters and standard errors,
+    // possibly short of the minimum.
+    kMaxIterations = 3,
+    // Manual mode: the starting values only, for the user to correct.
+    kStartingValues = 5,
+};
+
+// What a fit hands back; the parameters are in the model's own units (the
+// element parameters hold them, FitEngine::parameters() and errors() too).
+struct FitSummary {
+    FitStatus status = FitStatus::kNotConvergent;
+    int iterations = 0;
+    double sumOfSquares = 0.0;  // weighted, dimensionless
+    // Whether the parameters are a fit result to report, with errors.
+    bool usable() const {
+        return status == FitStatus::kConverged || status == FitStatus::kMaxIterations;
+    }
+};
+
+// The numbers of the damped Gauss-Newton iteration and of the start search.
+struct EngineOptions {
+    // Damped tries per iteration; when all raise the sum the fit is not convergent.
+    int dampingTries = 50;
+    // Logarithms of the parameters are capped here before use: exp stays finite.
+    double maxLogParameter = 300.0;
+    // The damping term at the start of a descent, the factor it grows by after
+    // a rejected try and shrinks by after an accepted one, and its floor.
+    double initialDamping = 0.01;
+    double dampingFactor = 10.0;
+    double minDamping = 2.225074e-308;
+    // Converged when sum_k p_k*|delta_k| of a step falls below this...
+    double stepTolerance = 1e-6;
+    // ...or the relative decrease of the sum falls below this.
+    double decreaseTolerance = 1e-9;
+    // A logarithm within this distance of a bound counts as on the bound.
+    double boundTolerance = 1e-9;
+    // Start search: iterations allowed to each further start before the best
+    // is finished; how many starts read off the spectrum and how many of the
+    // seeded spread are descended from; how many spread starts are drawn.
+    int candidateIterations = 25;
+    int estimateDescents = 2;
+    int spreadStarts = 8;
+    int spreadDescents = 2;
+    // A further start must lower the sum by this fraction to replace the result.
+    double minGain = 1e-6;
 };
 
 // Number of models whose starting values have their own rule: the first
@@ -57,7 +106,7 @@ extern const std::array<std::string_view, kStartRuleCount> kStartRuleFormulas;
 int startRuleFor(int position, std::string_view formula);
 
 // The log line that ends a fit of this status.
-const char* fitStatusLine(int status);
+const char* fitStatusLine(FitStatus status);
 
 // Starting values taken as they are (no rule of their own) must be positive:
 // the fit works on their logarithms. The refusal for the first that is not.
@@ -113,7 +162,7 @@ void solveLdlt(const double* a, int n, const double* b, double* x);
 // element parameters hold the result after each fit.
 class FitEngine {
   public:
-    explicit FitEngine(CircuitModel& model);
+    explicit FitEngine(CircuitModel& model, const EngineOptions& options = {});
 
     // Takes the spectrum: frequencies (Hz, none of them 0) and the real and
     // imaginary parts with the sign of the element formulas (negative for a
@@ -122,7 +171,7 @@ class FitEngine {
                  std::span<const double> zim);
 
     // Runs a fit; progress lines go to `log` when given.
-    int fit(const FitRequest& request, LogSink* log = nullptr);
+    FitSummary fit(const FitRequest& request, LogSink* log = nullptr);
 
     // Manual correction: the first parameterCount() values become the element
     // parameters and, as logarithms, the fit variables the continuation starts from.
@@ -170,12 +219,14 @@ class FitEngine {
     void setWeights(bool fromModel);
     void takeLimits(const std::vector<ParameterLimit>& limits);
     void clampToLimits(double* x) const;
-    int descend(int maxIterations, LogSink* log);
-    int searchStarts(const FitRequest& request, int status, LogSink* log);
+    FitStatus descend(int maxIterations, LogSink* log);
+    FitStatus searchStarts(const FitRequest& request, FitStatus status, LogSink* log);
+    FitSummary summary(FitStatus status) const;
     void estimateStarts(std::vector<std::array<double, kMaxParameters>>& out) const;
     void markBounds();
 
     CircuitModel& model_;
+    EngineOptions options_;
     int n_ = 0;
     int p_ = 0;
     std::vector<double> f_, zre_, zim_, wre_, wim_, rre_, rim_, mre_, mim_;

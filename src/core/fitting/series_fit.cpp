@@ -69,7 +69,7 @@ std::vector<SeriesFitRow> fitSeries(CircuitModel& model, int startRule,
         request.maxIterations = maxIterations;
         request.cycle = s.cycle;
         request.startRule = haveStart ? -1 : startRule;
-        const int status = engine.fit(request, log);
+        const FitStatus status = engine.fit(request, log).status;
         SeriesFitRow row;
         row.cycle = s.cycle;
         row.source = s.source;
@@ -85,11 +85,11 @@ std::vector<SeriesFitRow> fitSeries(CircuitModel& model, int startRule,
         for (double v : row.values) finite = finite && std::isfinite(v) && v > 0.0;
         for (double& e : row.errors)
             if (!std::isfinite(e)) e = 0.0;
-        if (status == kFitConverged && finite) {
+        if (status == FitStatus::kConverged && finite) {
             start = row.values;
             haveStart = true;
-        } else if (status == kFitConverged) {
-            row.status = kFitNotConvergent;
+        } else if (status == FitStatus::kConverged) {
+            row.status = FitStatus::kNotConvergent;
         }
         if (log) log->line(fitStatusLine(row.status));
         rows.push_back(std::move(row));

@@ -38,13 +38,13 @@ struct SeriesFitRow {
     std::string source;
     bool hasTime = false;
     double elapsed = 0.0;
-    int status = 0;
+    FitStatus status = FitStatus::kNotConvergent;
     int iterations = 0;
     int points = 0;
     double sumOfSquares = 0.0;
     std::vector<double> values;
     std::vector<double> errors;
-    bool converged() const { return status == kFitConverged; }
+    bool converged() const { return status == FitStatus::kConverged; }
 };
 
 // Fits `model` to every spectrum in turn. `startRule` is the rule of the

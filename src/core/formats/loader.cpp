@@ -148,7 +148,8 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
             const std::uint64_t used = data->table.memoryBytes() + bytes.size();
             if (used > budget) {
                 const double done = std::max(1.0, static_cast<double>(cursor.position() - bodyStart));
-                result.message = tooLarge(static_cast<std::uint64_t>(static_cast<double>(used) * remaining / done));
+                result.message = tooLarge(static_cast<std::uint64_t>(
+                    static_cast<double>(used) * static_cast<double>(remaining) / done));
                 return result;
             }
         }
@@ -170,16 +171,25 @@ ReadResult readDataBytes(std::string_view bytes, const std::string& path, int fa
     }
 }
 
-LoadResult loadFile(Workspace& workspace, const std::string& path, int family, ProgressSink* progress) {
+std::optional<LoadResult> slotRefusal(const Workspace& workspace, const std::string& path) {
     LoadResult result;
     if (workspace.findOpen(path) >= 0) {
+        result.status = LoadStatus::kAlreadyOpen;
         result.message = Message{"Error!", "This file is already open."};
         return result;
     }
     if (workspace.firstFreeSlot() < 0) {
+        result.status = LoadStatus::kNoFreeSlot;
         result.message = Message{"Error!", "Too many open files."};
         return result;
     }
+    return std::nullopt;
+}
+
+LoadResult loadFile(Workspace& workspace, const std::string& path, int family,
+                    ProgressSink* progress) {
+    if (std::optional<LoadResult> refused = slotRefusal(workspace, path)) return *refused;
+    LoadResult result;
     ReadResult read = readDataFile(path, family, progress);
     if (!read.data) {
         result.message = read.message;
@@ -187,7 +197,7 @@ LoadResult loadFile(Workspace& workspace, const std::string& path, int family, P
     }
     result.slot = workspace.open(std::move(read.data));
     ++workspace.filesLoaded;
-    result.status = 1;
+    result.status = LoadStatus::kLoaded;
     return result;
 }
 

@@ -31,11 +31,24 @@ ReadResult readDataFile(const std::string& path, int family, ProgressSink* progr
 ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family,
                          ProgressSink* progress = nullptr, std::uint64_t budget = memoryBudget());
 
-struct LoadResult {
-    int status = 0;  // 1 loaded, 0 refused
-    int slot = -1;
-    std::optional<Message> message;
+// How opening a file into the workspace ended.
+enum class LoadStatus {
+    kLoaded,       // the data set is in `slot`, selected in the list
+    kAlreadyOpen,  // the path is open in a slot already; nothing changed
+    kNoFreeSlot,   // every slot holds a file; nothing changed
+    kUnreadable,   // the file could not be read (the message says why); nothing changed
 };
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::kUnreadable;
+    int slot = -1;                   // the slot of a loaded file, else -1
+    std::optional<Message> message;  // what the user is told, if anything
+    bool loaded() const { return status == LoadStatus::kLoaded; }
+};
+
+// The refusal of a path that is already open or of a file beyond the last
+// free slot, before anything is read; nothing when the file may be opened.
+std::optional<LoadResult> slotRefusal(const Workspace& workspace, const std::string& path);
 
 // Refuses a path that is already open and an eleventh file, then reads the
 // file and puts it into the first free slot, selected in the list.

@@ -108,7 +108,9 @@ public:
 
 private:
     int intCell(int r, int c) const { return c <= t_.columnCount() ? t_.intAt(r, c) : 0; }
-    double valueCell(int r, int c) const { return c >= 1 && c <= t_.columnCount() ? t_.valueAt(r, c) : 0.0; }
+    double valueCell(int r, int c) const {
+        return c >= 1 && c <= t_.columnCount() ? static_cast<double>(t_.valueAt(r, c)) : 0.0;
+    }
     void set(VantorCorrRow& out, int r, std::array<int, 10> source) const {
         for (int k = 0; k < 10; ++k)
             if (source[k] != 0) out.values[k] = valueCell(r, source[k]);

@@ -52,7 +52,7 @@ double impedanceValue(int k, float Rf, float Xf, float ff) {
         case 7: return 1.0 / std::sqrt(M);
         case 8: {
             const float xm = static_cast<float>(X / M);
-            const float q = static_cast<float>(xm / (R / M));
+            const float q = static_cast<float>(static_cast<double>(xm) / (R / M));
             return std::atan(static_cast<double>(q)) * kDegrees;
         }
         case 9: return R / M;

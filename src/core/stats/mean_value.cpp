@@ -112,7 +112,7 @@ void walkSamples(std::span<const float> t, double firstPoint, double pointsTime,
     std::size_t k = 0;
     double next = firstPoint;
     for (std::size_t i = 0; i < t.size() && k < wanted; ++i) {
-        if (next <= t[i]) {
+        if (next <= static_cast<double>(t[i])) {
             take(i);
             ++k;
             next = firstPoint + static_cast<double>(k) * pointsTime;

@@ -582,7 +582,7 @@ void TafelWindow::Tafel_graph_cursor() {
         manualIntersection(graphType(), anodic_, c1.x(), c1.y(), cathodic_, c3.x(), c3.y());
     if (!crossing) return;
     result_ = *crossing;
-    outcome_ = TafelFitOutcome{};
+    outcome_ = TafelFitSummary{};
     result_.analysisType = TAFEL_MANUAL;
     result_.graphType = graphType();
     if (result_.Ba != 0.0 && result_.Bc != 0.0 && result_.Jkor > 0.0) drawCorrosionPoint();
@@ -608,7 +608,7 @@ void TafelWindow::Tafel_analyse() {
     report_button_->setEnabled(false);
     const int type = analysisType();
     result_.analysisType = type;
-    outcome_ = TafelFitOutcome{};
+    outcome_ = TafelFitSummary{};
 
     lines_.clear();
     text_->clear();
@@ -634,22 +634,20 @@ void TafelWindow::Tafel_analyse() {
     wait(0.1);
     replaceLastText(QStringLiteral("Starting calculations ...        Done."));
 
-    // The fit works in mV and uA/cm2; the range itself stays in V and A/cm2.
-    std::vector<float> E(range_.E), j(range_.j);
-    for (float& e : E) e *= 1000.0f;
-    for (float& v : j) v *= 1.0e6f;
     Listing listing(*this);
-    const TafelFitOutcome outcome =
-        Tafel_fit(E, j, result_, &listing, tafelFitOptions(weighting));
+    const int shownGraph = result_.graphType;
+    const TafelFitSummary outcome =
+        fitTafelRange(range_.E, range_.j, type, &listing, tafelFitOptions(weighting));
     busy_ = false;
     analyse_->setEnabled(true);
     report_button_->setEnabled(true);
 
-    if (outcome.status != TAFEL_CONVERGED && outcome.status != TAFEL_ITERATION_LIMIT) {
-        // Nothing to show or draw: the record would still hold starting values in fitting units.
+    if (!outcome.usable()) {
         Tafel_clear_results();
         return;
     }
+    result_ = *outcome.result;
+    result_.graphType = shownGraph;
     showResults();
     outcome_ = outcome;
     // Standard errors (count - p degrees of freedom) and the slopes that are no Tafel slopes.
@@ -695,9 +693,7 @@ void TafelWindow::Tafel_generate_report() {
     if (busy_) return;
     if (report_) delete report_.data();
     report_ = new TafelReport(result_, range_, data_.fileName, *graph_, prompts_, this);
-    const bool fitted =
-        outcome_.status == TAFEL_CONVERGED || outcome_.status == TAFEL_ITERATION_LIMIT;
-    if (fitted && result_.analysisType != TAFEL_MANUAL)
+    if (outcome_.usable() && result_.analysisType != TAFEL_MANUAL)
         report_->setUncertainty(outcome_.stdErrors, outcome_.warnings);
     report_->open();
 }

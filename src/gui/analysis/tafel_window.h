@@ -111,7 +111,7 @@ class TafelWindow : public QWidget {
     TafelRange range_;
     std::vector<double> fitJ_;
     TafelResult result_;
-    TafelFitOutcome outcome_;  // of the last fit; status FAILED after a manual construction
+    TafelFitSummary outcome_;  // of the last fit; no result after a manual construction
     int dataPlot_ = 0, fitPlot_ = 0, corrosionPoint_ = 0, anodicLine_ = 0, cathodicLine_ = 0;
     ManualLine anodic_, cathodic_;
     QStringList lines_;

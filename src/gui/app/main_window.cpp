@@ -542,7 +542,7 @@ bool MainWindow::loadPath(const QString& path, int family) {
         }
     }
     if (result.message) prompts_.message(*result.message);
-    if (result.status != 1) return false;
+    if (!result.loaded()) return false;
     showOpenedSlot(result.slot);
     recent_.add(toPath(path), family);
     recentChanged();

@@ -122,7 +122,7 @@ int MainWindow::importPath(const QString& path, std::string_view key,
         result = importIntoWorkspace(workspace_, key, toPath(path), options, &progress);
     }
     if (result.message) prompts_.message(*result.message);
-    if (result.status != 1) return -1;
+    if (!result.loaded()) return -1;
     showOpenedSlot(result.slot);
     return result.slot;
 }

@@ -463,9 +463,9 @@ void FittingWindow::Fitting() {
             engine_->prepare(it->second.frequency, it->second.zre, it->second.zim);
         request.firstCall = true;
     }
-    int status = kFitNotConvergent;
+    FitStatus status = FitStatus::kNotConvergent;
     try {
-        status = engine_->fit(request, &owner_.logSink());
+        status = engine_->fit(request, &owner_.logSink()).status;
     } catch (const std::bad_alloc&) {
         // Too little memory for the fit: said, and the model keeps its values.
         owner_.prompts().message(QStringLiteral("Error!"), QStringLiteral("Not enough memory for this fit."));
@@ -474,7 +474,7 @@ void FittingWindow::Fitting() {
         return;
     }
 
-    if (status == kFitConverged || status == kFitStartingValues) {
+    if (status == FitStatus::kConverged || status == FitStatus::kStartingValues) {
         errors_.assign(engine_->errors().begin(), engine_->errors().end());
         marks_.clear();
         for (int k = 0; k < engine_->parameterCount(); ++k)
@@ -483,7 +483,7 @@ void FittingWindow::Fitting() {
                                                    : QString());
         showParameterList();
         showParameterRows(true);
-        if (status == kFitConverged)
+        if (status == FitStatus::kConverged)
             describeResult();
         else
             quality_.clear(), notes_.clear();
@@ -493,10 +493,10 @@ void FittingWindow::Fitting() {
     }
     owner_.logLine(QString());
     owner_.logLine(QString::fromLatin1(fitStatusLine(status)));
-    const bool waiting = status == kFitStartingValues;
+    const bool waiting = status == FitStatus::kStartingValues;
     fitting_->setText(waiting ? QStringLiteral("Correct parameters") : QStringLiteral("Fitting"));
     setParamsEditable(waiting);
-    report_button_->setEnabled(status == kFitConverged);
+    report_button_->setEnabled(status == FitStatus::kConverged);
     if (!waiting) engine_.reset();
     show();
     fitting_->setEnabled(true);

@@ -138,19 +138,20 @@ class BiologicFormat final : public ImportFormat {
     static void headLine(std::string_view line, bool utf8, HeadData& head, bool& titled) {
         if (auto v = keyValue(line, "Acquisition started on")) {
             setHeadText(head.dateTime, sourceText(*v, utf8), HeadData::kDateTimeCap);
-        } else if (auto v = keyValue(line, "Electrode surface area")) {
-            if (auto a = areaValue(*v)) head.exposedArea = *a;
-        } else if (auto v = keyValue(line, "Comments")) {
-            if (!v->empty()) appendNote(head, sourceText(*v, utf8));
-        } else if (auto v = keyValue(line, "Electrode material")) {
-            setHeadText(head.material, sourceText(*v, utf8), HeadData::kMaterialCap);
-        } else if (auto v = keyValue(line, "Electrolyte")) {
-            setHeadText(head.environment, sourceText(*v, utf8), HeadData::kEnvironmentCap);
-        } else if (auto v = keyValue(line, "Reference electrode")) {
-            setHeadText(head.referenceElectrode, sourceText(*v, utf8),
+        } else if (auto area = keyValue(line, "Electrode surface area")) {
+            if (auto a = areaValue(*area)) head.exposedArea = *a;
+        } else if (auto comments = keyValue(line, "Comments")) {
+            if (!comments->empty()) appendNote(head, sourceText(*comments, utf8));
+        } else if (auto material = keyValue(line, "Electrode material")) {
+            setHeadText(head.material, sourceText(*material, utf8), HeadData::kMaterialCap);
+        } else if (auto electrolyte = keyValue(line, "Electrolyte")) {
+            setHeadText(head.environment, sourceText(*electrolyte, utf8),
+                        HeadData::kEnvironmentCap);
+        } else if (auto reference = keyValue(line, "Reference electrode")) {
+            setHeadText(head.referenceElectrode, sourceText(*reference, utf8),
                         HeadData::kReferenceElectrodeCap);
-        } else if (auto v = keyValue(line, "User")) {
-            setHeadText(head.idSign, sourceText(*v, utf8), HeadData::kIdSignCap);
+        } else if (auto user = keyValue(line, "User")) {
+            setHeadText(head.idSign, sourceText(*user, utf8), HeadData::kIdSignCap);
         } else if (!titled && !trimField(line).empty()) {
             // The technique's name is the first line after the count.
             setHeadText(head.name, sourceText(line, utf8), HeadData::kNameCap);

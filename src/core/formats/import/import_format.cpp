@@ -115,10 +115,10 @@ std::vector<std::string> vantorCorrHeader(const DataSet& data, const DateTime& n
         padded("  environment", orStar(d.environment)),
         padded("  material of sample", orStar(d.material)),
         padded("  reference electrode", orStar(d.referenceElectrode)),
-        padded("  pH value", formatC("%f", d.pH)),
+        padded("  pH value", formatC("%f", static_cast<double>(d.pH))),
         padded("  rest potential", formatC("%f", 0.0)),
-        padded("  exposed area", formatC("%f", d.exposedArea)),
-        padded("  temperature", formatC("%f", d.temperature)),
+        padded("  exposed area", formatC("%f", static_cast<double>(d.exposedArea))),
+        padded("  temperature", formatC("%f", static_cast<double>(d.temperature))),
         padded("  notes", d.notes.empty() ? "Imported from " + data.path : d.notes),
     };
     std::copy(std::begin(lines), std::end(lines), notes + 1);
@@ -276,15 +276,14 @@ ImportResult importFile(std::string_view key, const std::string& path, const Imp
 }
 
 std::optional<Message> importRefusal(const Workspace& workspace, const std::string& path) {
-    if (workspace.findOpen(path) >= 0) return Message{"Error!", "This file is already open."};
-    if (workspace.firstFreeSlot() < 0) return Message{"Error!", "Too many open files."};
+    if (std::optional<LoadResult> refused = slotRefusal(workspace, path)) return refused->message;
     return std::nullopt;
 }
 
 LoadResult importIntoWorkspace(Workspace& workspace, std::string_view key, const std::string& path,
                                const ImportOptions& options, ProgressSink* progress) {
+    if (std::optional<LoadResult> refused = slotRefusal(workspace, path)) return *refused;
     LoadResult result;
-    if ((result.message = importRefusal(workspace, path))) return result;
     ImportResult read = importFile(key, path, options, progress);
     if (!read.data) {
         result.message = read.message;
@@ -292,7 +291,7 @@ LoadResult importIntoWorkspace(Workspace& workspace, std::string_view key, const
     }
     result.slot = workspace.open(std::move(read.data));
     ++workspace.filesLoaded;
-    result.status = 1;
+    result.status = LoadStatus::kLoaded;
     return result;
 }
 

@@ -246,7 +246,8 @@ bool RowReader::read(std::string_view line, std::size_t lineNumber, std::string&
         const bool clock =
             f.kind == FieldKind::Duration && parts_[f.column].find(':') != std::string_view::npos;
         const double scaled = v ? (clock ? *v * (f.scale < 0 ? -1.0 : 1.0) : *v * f.scale) : 0.0;
-        if (!v || !std::isfinite(scaled) || std::fabs(scaled) > std::numeric_limits<float>::max()) {
+        if (!v || !std::isfinite(scaled) ||
+            std::fabs(scaled) > static_cast<double>(std::numeric_limits<float>::max())) {
             error = formatC("Line %zu, column %zu: %s is not a number.", lineNumber, f.column + 1,
                             quoted(parts_[f.column]).c_str());
             return false;

@@ -64,15 +64,16 @@ class VersaStudioFormat final : public ImportFormat {
             if (segments == 0) appendHeadText(records.headText, line);
             if (auto v = keyValue(line, "Working Electrode Area (cm2)", '=')) {
                 if (auto a = areaValue(*v)) records.head.exposedArea = *a;
-            } else if (auto v = keyValue(line, "DateAcquired", '=')) {
-                date = sourceText(*v, utf8);
-            } else if (auto v = keyValue(line, "TimeAcquired", '=')) {
-                time = sourceText(*v, utf8);
-            } else if (auto v = keyValue(line, "Reference Electrode", '=')) {
-                setHeadText(records.head.referenceElectrode, sourceText(*v, utf8),
+            } else if (auto acquiredDate = keyValue(line, "DateAcquired", '=')) {
+                date = sourceText(*acquiredDate, utf8);
+            } else if (auto acquiredTime = keyValue(line, "TimeAcquired", '=')) {
+                time = sourceText(*acquiredTime, utf8);
+            } else if (auto reference = keyValue(line, "Reference Electrode", '=')) {
+                setHeadText(records.head.referenceElectrode, sourceText(*reference, utf8),
                             HeadData::kReferenceElectrodeCap);
-            } else if (auto v = keyValue(line, "Comment", '='); v && records.head.notes.empty()) {
-                appendNote(records.head, sourceText(*v, utf8));
+            } else if (auto comment = keyValue(line, "Comment", '=');
+                       comment && records.head.notes.empty()) {
+                appendNote(records.head, sourceText(*comment, utf8));
             }
         }
         setHeadText(records.head.dateTime, date + (time.empty() ? "" : " " + time),

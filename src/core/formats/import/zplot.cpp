@@ -42,10 +42,10 @@ ImportRead readZPlot2(std::string_view bytes, ProgressSink* progress) {
         appendHeadText(records.headText, line);
         if (auto v = keyValue(line, "Date"))
             date = sourceText(*v, utf8);
-        else if (auto v = keyValue(line, "Time"))
-            time = sourceText(*v, utf8);
-        else if (auto v = keyValue(line, "Open Circuit Potential (V)"))
-            appendNote(records.head, "EOC " + sourceText(*v, utf8) + " V");
+        else if (auto timeText = keyValue(line, "Time"))
+            time = sourceText(*timeText, utf8);
+        else if (auto potential = keyValue(line, "Open Circuit Potential (V)"))
+            appendNote(records.head, "EOC " + sourceText(*potential, utf8) + " V");
         previous = line;
     }
     if (!ended) {
