@@ -22,7 +22,8 @@ void BM_ConstantCurrentCrossings1M(benchmark::State& state) {
         const double f = static_cast<double>(i) / (kRows - 1);
         const double e = f < 0.5 ? -0.6 + 2.0 * f : 0.4 - 2.0 * (f - 0.5);
         E[i] = static_cast<float>(e);
-        I[i] = static_cast<float>(1e-3 * std::exp(-std::pow((e + 0.25) / 0.08, 2)) * (f < 0.5 ? 1.0 : 0.3));
+        I[i] = static_cast<float>(1e-3 * std::exp(-std::pow((e + 0.25) / 0.08, 2)) *
+                                  (f < 0.5 ? 1.0 : 0.3));
     }
     // A level crossed late on the reverse sweep: the whole cycle is walked.
     for (auto _ : state) {

@@ -26,7 +26,8 @@ DataSet& dataSet() {
         s.table.appendRows(kRows);
         for (int r = 1; r <= kRows; ++r) {
             s.table.setInt(r, 1, r);
-            for (int c = 2; c <= 11; ++c) s.table.setValue(r, c, 0.001f * static_cast<float>(r + c));
+            for (int c = 2; c <= 11; ++c)
+                s.table.setValue(r, c, 0.001f * static_cast<float>(r + c));
             s.table.setInt(r, 12, r / 1000);
         }
         return s;

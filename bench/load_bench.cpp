@@ -23,16 +23,27 @@ constexpr int kRows = 1000000;
 // A VantorCorr file of one million points (about 140 MB) with realistic values.
 const std::string& vantorCorrFile() {
     static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "quellon_bench_1M.txt").string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / "quellon_bench_1M.txt").string();
         if (std::filesystem::exists(p)) return p;
         std::string text = "VantorCorr05 ASCII\r\nExperiment notes\r\n";
-        text += "index;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*cm2];Cycle;\r\n";
+        text +=
+            "index;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];Freq[Hz];ReZx[Ohm*cm2];"
+            "ImZx[Ohm*cm2];Cycle;\r\n";
         text.reserve(150u << 20);
         for (int i = 0; i < kRows; ++i) {
             const double t = i * 0.5;
             const double e = -0.8 + (i % 20000) * 1e-4;
-            const double values[10] = {t, 1e-6 * (e + 0.6) * 3.7, e, 1.1 + e, 23.4 + (i % 7) * 0.01, 0.0, 0.0,
-                                       1e5 / (1 + i % 61), 12.5 + i % 13, -(3.3 + i % 17)};
+            const double values[10] = {t,
+                                       1e-6 * (e + 0.6) * 3.7,
+                                       e,
+                                       1.1 + e,
+                                       23.4 + (i % 7) * 0.01,
+                                       0.0,
+                                       0.0,
+                                       1e5 / (1 + i % 61),
+                                       12.5 + i % 13,
+                                       -(3.3 + i % 17)};
             appendInt(text, i + 1);
             for (double v : values) {
                 text.push_back(';');
@@ -129,7 +140,8 @@ void BM_ExportVantorCorr1M(benchmark::State& state) {
         src.table.setValue(r, 8, 3.7f + static_cast<float>(r) * 1e-6f);
         src.table.setValue(r, 9, 1e-3f / static_cast<float>(r));
     }
-    const std::string out = (std::filesystem::temp_directory_path() / "quellon_bench_export.txt").string();
+    const std::string out =
+        (std::filesystem::temp_directory_path() / "quellon_bench_export.txt").string();
     for (auto _ : state) {
         ExportResult r = exportDataSet(FILE_VANTORCORR, src, out, currentDateTime());
         if (!r.ok) state.SkipWithError("export failed");

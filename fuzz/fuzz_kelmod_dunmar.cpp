@@ -28,8 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DataSet& d = *a.data;
     const std::string dir = workDir();
 
-    const auto sources = family == FILE_KELMOD ? std::initializer_list<int>{FILE_VANTORCORR, FILE_IMP99}
-                                               : std::initializer_list<int>{FILE_VANTORCORR, FILE_VANTOR0961, FILE_POL99};
+    const auto sources =
+        family == FILE_KELMOD
+            ? std::initializer_list<int>{FILE_VANTORCORR, FILE_IMP99}
+            : std::initializer_list<int>{FILE_VANTORCORR, FILE_VANTOR0961, FILE_POL99};
     for (int source : sources) {
         DataSet as = d;
         as.family = source;
@@ -37,17 +39,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    : writeDunmar(as, dir + "/export.txt", {});
         if (!written) continue;  // a table too narrow for the source's columns
         ReadResult e = readDataFile(dir + "/export.txt", family);
-        check(e.data && e.data->table.rowCount() == d.table.rowCount(), "export loads with every row");
+        check(e.data && e.data->table.rowCount() == d.table.rowCount(),
+              "export loads with every row");
     }
 
     const std::string source = dir + "/source.txt";
-    std::ofstream(source, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(source, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     d.path = source;
     const bool saved = saveFile(d, source, dir + "/b.txt").ok;
     if (family == FILE_DUNMAR) return 0;
     check(saved, "first save");
     ReadResult b = readDataFile(dir + "/b.txt", family);
-    check(b.data && b.data->table.rowCount() == d.table.rowCount(), "saved file loads with every row");
+    check(b.data && b.data->table.rowCount() == d.table.rowCount(),
+          "saved file loads with every row");
     check(saveFile(*b.data, dir + "/b.txt", dir + "/c.txt").ok, "second save");
     ReadResult c = readDataFile(dir + "/c.txt", family);
     check(c.data && sameTable(b.data->table, c.data->table), "second save gives the same table");

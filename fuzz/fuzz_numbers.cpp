@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double expected = std::strtod(text.c_str(), &stop);
     std::size_t consumed = 0;
     const double got = quellon::parseDoublePrefix(text, consumed);
-    const bool same = std::isnan(expected) ? std::isnan(got) : std::memcmp(&expected, &got, sizeof got) == 0;
+    const bool same =
+        std::isnan(expected) ? std::isnan(got) : std::memcmp(&expected, &got, sizeof got) == 0;
     if (!same || consumed != static_cast<std::size_t>(stop - text.c_str())) {
         std::fprintf(stderr, "'%s': strtod %.17g (%td), ours %.17g (%zu)\n", text.c_str(), expected,
                      stop - text.c_str(), got, consumed);

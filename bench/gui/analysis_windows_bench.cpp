@@ -29,7 +29,8 @@ const DataSet& curve() {
         s->family = FILE_VANTORCORR;
         s->path = "/bench/curve.txt";
         for (int c = 1; c <= 12; ++c)
-            s->table.addColumn("c" + std::to_string(c), c == 1 || c == 12 ? CellType::Integer : CellType::Value);
+            s->table.addColumn("c" + std::to_string(c),
+                               c == 1 || c == 12 ? CellType::Integer : CellType::Value);
         s->table.appendRows(kRows);
         for (int r = 1; r <= kRows; ++r) {
             const int k = (r - 1) % (kRows / 2);
@@ -37,7 +38,8 @@ const DataSet& curve() {
             const double e = f < 0.5 ? -0.6 + 2.0 * f : 0.4 - 2.0 * (f - 0.5);
             s->table.setInt(r, 1, r);
             s->table.setValue(r, 2, 0.01f * static_cast<float>(r));
-            s->table.setValue(r, 3, static_cast<float>(1e-3 * std::exp(-std::pow((e + 0.25) / 0.08, 2))));
+            s->table.setValue(r, 3,
+                              static_cast<float>(1e-3 * std::exp(-std::pow((e + 0.25) / 0.08, 2))));
             s->table.setValue(r, 4, static_cast<float>(e));
             s->table.setInt(r, 12, 1 + (r - 1) / (kRows / 2));
         }

@@ -115,8 +115,8 @@ void report(const char* name, std::vector<double> s, std::vector<double> cpu = {
             double replotsPerRun = -1) {
     const double first = s.front();
     std::sort(s.begin(), s.end());
-    std::printf("%-18s median %.3f s  min %.3f s  max %.3f s  first %.3f s", name,
-                s[s.size() / 2], s.front(), s.back(), first);
+    std::printf("%-18s median %.3f s  min %.3f s  max %.3f s  first %.3f s", name, s[s.size() / 2],
+                s.front(), s.back(), first);
     if (!cpu.empty()) {
         std::sort(cpu.begin(), cpu.end());
         std::printf("  cpu median %.3f s", cpu[cpu.size() / 2]);

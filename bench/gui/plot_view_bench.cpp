@@ -179,7 +179,8 @@ std::unique_ptr<DataSet> batteryRecord() {
     for (int r = 1; r <= kRows; ++r) {
         const int k = (r - 1) % 1000;
         d->table.setInt(r, 4, 1 + (r - 1) / 1000);
-        d->table.setValue(r, 10, static_cast<float>(k < 500 ? 0.004 * k : 2.0 - 0.0078 * (k - 500)));
+        d->table.setValue(r, 10,
+                          static_cast<float>(k < 500 ? 0.004 * k : 2.0 - 0.0078 * (k - 500)));
     }
     return d;
 }

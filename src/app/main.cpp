@@ -45,7 +45,8 @@ int main(int argc, char* argv[]) {
         quellon::ensureConfigFile(window->programDir(), &keptAs);
         if (!keptAs.empty()) {
             const quellon::Message m = quellon::keptConfigMessage(keptAs);
-            QMessageBox::warning(nullptr, QString::fromStdString(m.title), QString::fromLocal8Bit(m.text.c_str()));
+            QMessageBox::warning(nullptr, QString::fromStdString(m.title),
+                                 QString::fromLocal8Bit(m.text.c_str()));
         }
         // The folder Models with a picture of every shipped model; existing files stay.
         quellon::gui::provideModelPictures(window->programDir());

@@ -42,13 +42,15 @@ int runTafel(const TafelOptions& o) {
     const float emax = o.emax ? static_cast<float>(*o.emax) : data.initialEmax;
     TafelRangeResult range = tafelRange(data, cycle, emin, emax);
     if (range.refusal) return refuse(*range.refusal);
-    if (range.range.empty()) return refuse(Message{"Error.", "There are no correct data in table."});
+    if (range.range.empty())
+        return refuse(Message{"Error.", "There are no correct data in table."});
 
     const auto started = std::chrono::steady_clock::now();
     const TafelFitSummary out = fitTafelRange(range.range.E, range.range.j, o.analysis, nullptr,
                                               tafelFitOptions(tafelWeightingFromName(o.weighting)));
     const double elapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
 
     const bool shown = out.usable();
     const TafelResult result = out.result.value_or(TafelResult{});
@@ -72,9 +74,9 @@ int runTafel(const TafelOptions& o) {
     const char* names[6] = {"Jkor", "Ba", "Bc", "Ekor", "Jc", "JLc"};
     ordered_json errors;
     for (const char* key : {"Ekor", "Jkor", "Ba", "Bc", "Jc", "JLc"}) {
-        const std::size_t k = static_cast<std::size_t>(std::find_if(names, names + 6, [&](const char* n) {
-                                                            return std::string(n) == key;
-                                                        }) - names);
+        const std::size_t k = static_cast<std::size_t>(
+            std::find_if(names, names + 6, [&](const char* n) { return std::string(n) == key; }) -
+            names);
         const double se = out.stdErrors[k];
         const bool used = diffusion || k < 4;
         errors[key] = shown && used && se >= 0.0 ? ordered_json(se) : ordered_json(nullptr);
@@ -84,7 +86,6 @@ int runTafel(const TafelOptions& o) {
     std::cout << json.dump(2) << "\n";
     return 0;
 }
-
 
 struct EprOptions {
     std::map<std::string, int> families = familyMap();
@@ -101,7 +102,9 @@ std::unique_ptr<DataSet> readOrRefuse(const std::string& file, int family, int& 
     return std::move(read.data);
 }
 
-Message noCycle(int cycle) { return Message{"Error.", formatC("There is no cycle %d in the data.", cycle)}; }
+Message noCycle(int cycle) {
+    return Message{"Error.", formatC("There is no cycle %d in the data.", cycle)};
+}
 
 int runEpr(const EprOptions& o) {
     int code = 0;
@@ -125,7 +128,8 @@ int runEpr(const EprOptions& o) {
         // The segments are only drawn; the intersection needs no axis range.
         const AxisRanges axes{-1.0, 1.0, -1.0, 1.0};
         const CursorLine a = cursorLine(p[0], p[1], p[2], p[3], axes);
-        const CursorLine b = p.size() == 8 ? cursorLine(p[4], p[5], p[6], p[7], axes) : CursorLine{};
+        const CursorLine b =
+            p.size() == 8 ? cursorLine(p[4], p[5], p[6], p[7], axes) : CursorLine{};
         const auto [E, I] = lineIntersection(a, b);
         json["E"] = E;
         json["I"] = I;
@@ -208,7 +212,8 @@ int runCoulometry(const CoulometryOptions& o) {
         rep.current = in.iStar;
         rep.points = &points;
         rep.range = range;
-        if (std::optional<Message> failed = writeCoulometryReport(o.report, rep)) return refuse(*failed);
+        if (std::optional<Message> failed = writeCoulometryReport(o.report, rep))
+            return refuse(*failed);
     }
 
     ordered_json json;
@@ -228,14 +233,18 @@ int runCoulometry(const CoulometryOptions& o) {
 
 void addAnalysisCommands(CLI::App& app, int& exitCode) {
     auto e = std::make_shared<EprOptions>();
-    auto* epr = app.add_subcommand(
-        "epr", "Corrosion parameters of a reactivation curve (Epr, Erp, Ia) or the crossing of two cursor lines, as JSON.");
-    epr->add_option("--family", e->family, "File family")->required()->transform(CLI::CheckedTransformer(e->families));
+    auto* epr = app.add_subcommand("epr",
+                                   "Corrosion parameters of a reactivation curve (Epr, Erp, Ia) or "
+                                   "the crossing of two cursor lines, as JSON.");
+    epr->add_option("--family", e->family, "File family")
+        ->required()
+        ->transform(CLI::CheckedTransformer(e->families));
     epr->add_option("FILE", e->file, "Data file")->required();
     epr->add_option("--cycle", e->cycle, "Cycle number")->required();
     auto* current = epr->add_option("--current", e->current, "Constant current level Ic");
-    auto* lines = epr->add_option("--lines", e->lines, "x1,y1,x2,y2[,x3,y3,x4,y4]: line A (and line B)")
-                      ->delimiter(',');
+    auto* lines =
+        epr->add_option("--lines", e->lines, "x1,y1,x2,y2[,x3,y3,x4,y4]: line A (and line B)")
+            ->delimiter(',');
     current->excludes(lines);
     epr->callback([e, &exitCode] {
         if (!e->current && e->lines.empty()) {
@@ -252,8 +261,11 @@ void addAnalysisCommands(CLI::App& app, int& exitCode) {
     });
 
     auto c = std::make_shared<CoulometryOptions>();
-    auto* cou = app.add_subcommand("coulometry", "Coating thickness from a coulometric stripping record, as JSON.");
-    cou->add_option("--family", c->family, "File family")->required()->transform(CLI::CheckedTransformer(c->families));
+    auto* cou = app.add_subcommand(
+        "coulometry", "Coating thickness from a coulometric stripping record, as JSON.");
+    cou->add_option("--family", c->family, "File family")
+        ->required()
+        ->transform(CLI::CheckedTransformer(c->families));
     cou->add_option("FILE", c->file, "Data file")->required();
     cou->add_option("--cycle", c->cycle, "Cycle number (default: the first)");
     cou->add_option("--begin", c->begin, "Begin of the time range, s");
@@ -261,7 +273,8 @@ void addAnalysisCommands(CLI::App& app, int& exitCode) {
     cou->add_option("--cursors", c->cursors, "t1,E1,t2,E2,t3,E3")->required()->delimiter(',');
     cou->add_option("--area", c->area, "Area, cm2 (default: the exposed area of the head data)");
     cou->add_option("--density", c->density, "Density, g/cm3 (default: zinc's)");
-    auto* material = cou->add_option("--material", c->material, "Built-in material")->check(CLI::IsMember({"zinc"}));
+    auto* material = cou->add_option("--material", c->material, "Built-in material")
+                         ->check(CLI::IsMember({"zinc"}));
     auto* k = cou->add_option("--k", c->k, "Electrochemical equivalent, g/C");
     auto* M = cou->add_option("--m", c->M, "Molar mass, g/mol");
     auto* n = cou->add_option("--n", c->n, "Valence");
@@ -280,8 +293,11 @@ void addAnalysisCommands(CLI::App& app, int& exitCode) {
     });
 
     auto o = std::make_shared<TafelOptions>();
-    auto* tafel = app.add_subcommand("tafel", "Fit a polarisation curve (Tafel analysis) and print the result as JSON.");
-    tafel->add_option("--family", o->family, "File family")->required()->transform(CLI::CheckedTransformer(o->families));
+    auto* tafel = app.add_subcommand(
+        "tafel", "Fit a polarisation curve (Tafel analysis) and print the result as JSON.");
+    tafel->add_option("--family", o->family, "File family")
+        ->required()
+        ->transform(CLI::CheckedTransformer(o->families));
     tafel->add_option("FILE", o->file, "Data file")->required();
     tafel->add_option("--analysis", o->analysis, "1 activation, 2 activation + diffusion")
         ->required()

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,8 @@ int refuse(const Message& m);
 // read as Windows-1252.
 std::string pathText(const std::string& path);
 // An output that would overwrite the input file.
-inline const Message kOutputIsInput{"Error!", "The output file is the input file; choose another name."};
+inline const Message kOutputIsInput{"Error!",
+                                    "The output file is the input file; choose another name."};
 // The folder of config.ini, found as the program finds it: QUELLON_HOME,
 // else the executable's directory when writable, else the per-user folder.
 // config.ini is written there when missing; a foreign one is kept aside (said on stderr).

@@ -24,7 +24,6 @@ namespace quellon::cli {
 
 namespace {
 
-
 void warn(const Message& m) {
     std::cerr << cp1252ToUtf8(m.title) << ": " << cp1252ToUtf8(m.text) << "\n";
 }

@@ -24,9 +24,12 @@ namespace {
 
 std::string typeName(CellType t) {
     switch (t) {
-        case CellType::Integer: return "int";
-        case CellType::Text: return "text";
-        case CellType::Value: return "float";
+        case CellType::Integer:
+            return "int";
+        case CellType::Text:
+            return "text";
+        case CellType::Value:
+            return "float";
     }
     return "float";
 }
@@ -65,11 +68,13 @@ int runInfo(int family, const std::string& path, const std::string& from, const 
     out["rows"] = data->table.rowCount();
     ordered_json cols = ordered_json::array();
     for (int c = 1; c <= data->table.columnCount(); ++c)
-        cols.push_back({{"label", cp1252ToUtf8(data->table.label(c))}, {"type", typeName(data->table.type(c))}});
+        cols.push_back({{"label", cp1252ToUtf8(data->table.label(c))},
+                        {"type", typeName(data->table.type(c))}});
     out["columns"] = cols;
     out["head"] = headJson(data->head);
     ordered_json series = ordered_json::array();
-    for (const SeriesEntry& e : seriesEntries(*data)) series.push_back({{"label", e.label}, {"start", e.start}});
+    for (const SeriesEntry& e : seriesEntries(*data))
+        series.push_back({{"label", e.label}, {"start", e.start}});
     out["series"] = series;
     std::cout << out.dump(2) << "\n";
     return 0;
@@ -104,7 +109,8 @@ void addFileCommands(CLI::App& app, int& exitCode) {
     };
     auto o = std::make_shared<Options>();  // lives as long as the callbacks that hold it
 
-    auto* info = app.add_subcommand("info", "Print a data file's table layout, head data and series as JSON.");
+    auto* info = app.add_subcommand(
+        "info", "Print a data file's table layout, head data and series as JSON.");
     auto* family = info->add_option("--family", o->family, "File family")
                        ->transform(CLI::CheckedTransformer(o->families));
     auto* from =
@@ -125,14 +131,22 @@ void addFileCommands(CLI::App& app, int& exitCode) {
     });
 
     auto* convert = app.add_subcommand("convert", "Write a data file in another family's layout.");
-    convert->add_option("--family", o->family, "File family of FILE")->required()->transform(CLI::CheckedTransformer(o->families));
-    convert->add_option("--to", o->target, "Family to write")->required()->transform(CLI::CheckedTransformer(o->families));
+    convert->add_option("--family", o->family, "File family of FILE")
+        ->required()
+        ->transform(CLI::CheckedTransformer(o->families));
+    convert->add_option("--to", o->target, "Family to write")
+        ->required()
+        ->transform(CLI::CheckedTransformer(o->families));
     convert->add_option("FILE", o->file, "Data file")->required();
     convert->add_option("OUT", o->out, "Output file")->required();
-    convert->callback([o, &exitCode] { exitCode = runConvert(o->family, o->target, o->file, o->out); });
+    convert->callback(
+        [o, &exitCode] { exitCode = runConvert(o->family, o->target, o->file, o->out); });
 
-    auto* save = app.add_subcommand("save", "Load a data file and save it again (header copied, data rewritten).");
-    save->add_option("--family", o->family, "File family of FILE")->required()->transform(CLI::CheckedTransformer(o->families));
+    auto* save = app.add_subcommand(
+        "save", "Load a data file and save it again (header copied, data rewritten).");
+    save->add_option("--family", o->family, "File family of FILE")
+        ->required()
+        ->transform(CLI::CheckedTransformer(o->families));
     save->add_option("FILE", o->file, "Data file")->required();
     save->add_option("OUT", o->out, "Output file (FILE itself saves in place)")->required();
     save->callback([o, &exitCode] { exitCode = runSave(o->family, o->file, o->out); });

@@ -34,8 +34,6 @@ namespace quellon::cli {
 
 namespace {
 
-
-
 class StderrLog : public LogSink {
   public:
     void line(const std::string& text) override { std::cerr << cp1252ToUtf8(text) << "\n"; }
@@ -225,7 +223,8 @@ int runFit(const FitOptions& o) {
     std::vector<ParameterLimit> limits;
     if (auto m = buildLimits(o, chosen.model, limits)) return refuse(*m);
 
-    SpectrumInput in = readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
+    SpectrumInput in =
+        readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
     if (!in.data) return in.code;
     const int cycle = in.cycle;
     const Spectrum& spectrum = in.spectrum;
@@ -309,7 +308,8 @@ int runSimulate(const FitOptions& o) {
 
     std::vector<double> frequencies = o.frequencies;
     if (o.fromFile) {
-        SpectrumInput in = readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
+        SpectrumInput in = readSpectrum(o.family, o.file,
+                                        o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
         if (!in.data) return in.code;
         frequencies = in.spectrum.frequency;
     }

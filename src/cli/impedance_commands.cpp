@@ -30,7 +30,6 @@ namespace quellon::cli {
 
 namespace {
 
-
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -47,7 +46,8 @@ struct KkCliOptions {
 };
 
 int runKk(const KkCliOptions& o) {
-    SpectrumInput in = readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
+    SpectrumInput in =
+        readSpectrum(o.family, o.file, o.cycleGiven ? std::optional<int>(o.cycle) : std::nullopt);
     if (!in.data) return in.code;
     const Spectrum& s = in.spectrum;
 
@@ -70,7 +70,6 @@ int runKk(const KkCliOptions& o) {
 }
 
 // ---- fit-series
-
 
 struct SeriesCliOptions {
     std::map<std::string, int> families = familyMap();

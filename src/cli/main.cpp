@@ -7,12 +7,12 @@
 #include <new>
 
 #include "cli/commands.h"
+#include "core/common/number.h"
 #include "core/common/text.h"
 #include "core/config/config_file.h"
 #include "core/config/program_dir.h"
-#include "core/common/number.h"
-#include "core/formats/loader.h"
 #include "core/data/family.h"
+#include "core/formats/loader.h"
 
 namespace quellon::cli {
 

@@ -26,7 +26,6 @@ namespace quellon::cli {
 
 namespace {
 
-
 void print(const ordered_json& json) {
     std::cout << json.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
 }

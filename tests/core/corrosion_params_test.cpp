@@ -48,7 +48,8 @@ TEST(CorrosionParams, OpeningRefusalsAndCycleItems) {
     EXPECT_FALSE(cycleRows(ok.data->cycle, 7));
 
     for (const auto& cycles : {std::vector<int>{}, std::vector<int>{1, -3}}) {
-        CorrosionOpen empty = openCorrosionParams(dunmar(std::vector<int>(cycles.size(), 0), cycles));
+        CorrosionOpen empty =
+            openCorrosionParams(dunmar(std::vector<int>(cycles.size(), 0), cycles));
         ASSERT_TRUE(empty.data);
         EXPECT_EQ(empty.warning, (Message{"Warning", "There is no data"}));
         EXPECT_FALSE(empty.data->firstCycle);
@@ -82,9 +83,10 @@ TEST(CorrosionParams, ConstantCurrentCrossings) {
     EXPECT_FALSE(never.erpFound);
 
     // Points without a number are passed over, never a NaN result.
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-    Crossings bad = constantCurrentCrossings({0.0f, nan, 0.2f, 0.3f, inf}, {0.0f, 1.0f, 0.0f, 2.0f, 3.0f},
-                                             {1, 1, 1, 1, 1}, 1, 1.0);
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
+    Crossings bad = constantCurrentCrossings(
+        {0.0f, nan, 0.2f, 0.3f, inf}, {0.0f, 1.0f, 0.0f, 2.0f, 3.0f}, {1, 1, 1, 1, 1}, 1, 1.0);
     EXPECT_TRUE(bad.eprFound);
     EXPECT_NEAR(bad.Epr, 0.25, 1e-6);
     EXPECT_TRUE(std::isfinite(bad.Erp));

@@ -50,9 +50,14 @@ TEST(Coulometry, FormatEngineering) {
         int digits;
         const char* text;
     } cases[] = {
-        {0.00123, 6, "1.230000e-03"}, {12345.0, 6, "12.345000e+03"}, {0.5, 6, "500.000000e-03"},
-        {0.0, 6, "0.000000e+00"},     {-2.5e-7, 3, "-250.000e-09"},  {1.0, 2, "1.00e+00"},
-        {1e305, 6, ""},               {std::numeric_limits<double>::quiet_NaN(), 6, ""},
+        {0.00123, 6, "1.230000e-03"},
+        {12345.0, 6, "12.345000e+03"},
+        {0.5, 6, "500.000000e-03"},
+        {0.0, 6, "0.000000e+00"},
+        {-2.5e-7, 3, "-250.000e-09"},
+        {1.0, 2, "1.00e+00"},
+        {1e305, 6, ""},
+        {std::numeric_limits<double>::quiet_NaN(), 6, ""},
         {std::numeric_limits<double>::infinity(), 6, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Format_engineering(c.value, c.digits), c.text) << c.value;
@@ -90,11 +95,13 @@ TEST(Coulometry, ElapsedSecondsOfDateTimeColumn) {
 TEST(Coulometry, DunmarExperimentMustBeSingle) {
     DataSet d;
     d.family = FILE_DUNMAR;
-    for (int c = 1; c <= 12; ++c) d.table.addColumn("c", c <= 6 ? CellType::Integer : CellType::Value);
+    for (int c = 1; c <= 12; ++c)
+        d.table.addColumn("c", c <= 6 ? CellType::Integer : CellType::Value);
     d.table.appendRows(2);
     d.table.setInt(1, 5, 1);
     d.table.setInt(2, 5, 2);
-    EXPECT_EQ(openCoulometry(d).refusal, (Message{"Error.", "The results don`t come from a single experiment."}));
+    EXPECT_EQ(openCoulometry(d).refusal,
+              (Message{"Error.", "The results don`t come from a single experiment."}));
 }
 
 TEST(Coulometry, TimeRange) {
@@ -255,7 +262,8 @@ TEST(Coulometry, ReportLinesAndFile) {
 }
 
 TEST(Coulometry, ReportDefaultNames) {
-    EXPECT_EQ(coulometryReportDefault("/lab/zinc.layer.txt", ".txt").name, "zinc.layer_coulometry.txt");
+    EXPECT_EQ(coulometryReportDefault("/lab/zinc.layer.txt", ".txt").name,
+              "zinc.layer_coulometry.txt");
     EXPECT_EQ(coulometryReportDefault("/lab/zinc.layer.txt", ".txt").directory, "/lab/");
     EXPECT_EQ(coulometryReportDefault("C:\\lab\\run", ".jpg").name, "run_coulometry.jpg");
     EXPECT_EQ(coulometryReportDefault("", ".txt").name, "coulometry.txt");

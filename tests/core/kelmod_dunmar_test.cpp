@@ -63,9 +63,11 @@ TEST(Kelmod, RefusesShortColumnHeadAndVantorCorrSignature) {
     EXPECT_EQ(readDataFile(fixture("kelmod/six_separators.txt"), FILE_KELMOD).message,
               (Message{"Error!", "Bad file format."}));
     TempDir dir;
-    EXPECT_EQ(readDataFile(dir.write("k.txt", "exported by VANTORcorr\r\nTime;Frequency;a;b;c;d;e;f\r\n"), FILE_KELMOD)
-                  .message,
-              (Message{"Error!", "Bad file format."}));
+    EXPECT_EQ(
+        readDataFile(dir.write("k.txt", "exported by VANTORcorr\r\nTime;Frequency;a;b;c;d;e;f\r\n"),
+                     FILE_KELMOD)
+            .message,
+        (Message{"Error!", "Bad file format."}));
 }
 
 TEST(Kelmod, ExportFromVantorCorrReadsBack) {
@@ -146,7 +148,9 @@ TEST(Dunmar, HeadRules) {
     HeadData h;
     parseHeadData(FILE_DUNMAR, "File saved 2020\nname.dat\nUser:\tx\n", h);
     EXPECT_EQ(h.dateTime, "");  // "File saved" as the very first text: no head data
-    parseHeadData(FILE_DUNMAR, "DUNMAR\nfile saved 2020-01-01\nf\nUser:\tme\nSample:\t\tsteel\nexpose area:\t0.5\n", h);
+    parseHeadData(
+        FILE_DUNMAR,
+        "DUNMAR\nfile saved 2020-01-01\nf\nUser:\tme\nSample:\t\tsteel\nexpose area:\t0.5\n", h);
     EXPECT_EQ(h.dateTime, "2020-01-01");
     EXPECT_EQ(h.idSign, "me");
     EXPECT_EQ(h.material, "\tsteel");  // one leading tab removed
@@ -173,10 +177,14 @@ TEST(Dunmar, ExportFromEachSourceReadsBack) {
     EXPECT_EQ(lines[13], "Name:\tSample A-17 steel");
     EXPECT_EQ(lines[32], "RESULTS TABLE:");
     EXPECT_EQ(lines[33], kDunmarColumnHead);
-    EXPECT_EQ(lines[36],
-              "3;\t0000-01-02 01:01:01.50;\t9.006150e+04;\t0;\t\t1;\t\t2;\t\t9.006150e+04;\t-0.680000;\t1.500000e-07;"
-              "\t1.500000e-07;\t\t0.000000e+00;\t\t0.000000e+00;\t\t0.000000e+00;\t\t\t0.000000e+00;\t\t0.000000;\t0.000000;"
-              "\t0.000000;\t0.000000;\t0.000000;\t0.000000;\t0.000000;\t0.000000;\t23.500000;\t0.000000;\t0;");
+    EXPECT_EQ(
+        lines[36],
+        "3;\t0000-01-02 "
+        "01:01:01.50;\t9.006150e+04;\t0;\t\t1;\t\t2;\t\t9.006150e+04;\t-0.680000;\t1.500000e-07;"
+        "\t1.500000e-07;\t\t0.000000e+00;\t\t0.000000e+00;\t\t0.000000e+00;\t\t\t0.000000e+00;"
+        "\t\t0.000000;\t0.000000;"
+        "\t0.000000;\t0.000000;\t0.000000;\t0.000000;\t0.000000;\t0.000000;\t23.500000;\t0.000000;"
+        "\t0;");
 
     auto back = load(out, FILE_DUNMAR);
     ASSERT_TRUE(back);

@@ -83,9 +83,11 @@ TEST(Loader, RefusalsLeaveNoSlot) {
         {fixture("vantorcorr/no_column_head.txt"), FILE_VANTORCORR, kBadFormat},
         {fixture("vantorcorr/two_cycles.txt"), FILE_KELMOD, kBadFormat},  // "VantorCorr" on line 1
         {dir.write("empty.txt", ""), FILE_VANTORCORR, kBadFormat},
-        {dir.write("binary.txt", std::string("\0\x01\xff\xfe VantorCorr\0\0", 18)), FILE_VANTORCORR, kBadFormat},
+        {dir.write("binary.txt", std::string("\0\x01\xff\xfe VantorCorr\0\0", 18)), FILE_VANTORCORR,
+         kBadFormat},
         {dir.write("six.txi", "IMP-SKV\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"), FILE_IMP99, kBadFormat},
-        {dir.write("dunmar.txt", "DUNMAR\r\nnumber of experiments: 1\r\nno table\r\n"), FILE_DUNMAR, kBadFormat},
+        {dir.write("dunmar.txt", "DUNMAR\r\nnumber of experiments: 1\r\nno table\r\n"), FILE_DUNMAR,
+         kBadFormat},
         {dir.file("missing.txt"), FILE_VANTORCORR, {"Error!", "File does not exist."}},
     };
     for (const auto& c : cases) {
@@ -107,7 +109,9 @@ TEST(Loader, HeaderEndsOfEveryFamily) {
         int family;
         std::string text;
     } cases[] = {
-        {FILE_KELMOD, "KELMOD\r\nx\r\nNo;Time;Frequency[Hz];ReZ[Ohm];ImZ[Ohm];ReZ[Ohm*cm2];ImZ[Ohm*cm2];STATUS\r\n"},
+        {FILE_KELMOD,
+         "KELMOD\r\nx\r\nNo;Time;Frequency[Hz];ReZ[Ohm];ImZ[Ohm];ReZ[Ohm*cm2];ImZ[Ohm*cm2];"
+         "STATUS\r\n"},
         {FILE_IMP99, "IMP-SKV\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"},
         {FILE_POL99, "pol-skv\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n"},
         {FILE_VANTOR0961, "Operator: x\r\nuCell1 [V]\tuCell2 [V]\t\r\n"},
@@ -133,7 +137,8 @@ TEST(Loader, DuplicateAndEleventhFileAreRefused) {
     Workspace ws;
     const std::string body = readBytes(fixture("vantorcorr/two_cycles.txt"));
     for (int i = 0; i < 10; ++i) {
-        LoadResult r = loadFile(ws, dir.write("f" + std::to_string(i) + ".txt", body), FILE_VANTORCORR);
+        LoadResult r =
+            loadFile(ws, dir.write("f" + std::to_string(i) + ".txt", body), FILE_VANTORCORR);
         ASSERT_TRUE(r.loaded());
         EXPECT_EQ(r.slot, i);
     }
@@ -156,8 +161,10 @@ TEST(Loader, DuplicateAndEleventhFileAreRefused) {
 
 TEST(Loader, HugeLinesLongHeadersAndProgress) {
     TempDir dir;
-    std::string text = "VantorCorr\r\n  name                        " + std::string(500, 'n') + "\r\n";
-    for (int i = 0; i < 3000; ++i) text += std::string(199, 'h') + "\r\n";  // > 500,000 characters of head
+    std::string text =
+        "VantorCorr\r\n  name                        " + std::string(500, 'n') + "\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += std::string(199, 'h') + "\r\n";  // > 500,000 characters of head
     text += "index;time[s];\r\n";
     for (int i = 0; i < 20000; ++i) text += "1;2;3;4;5;6;7;8;9;10;11;12\r\n";
     text += std::string(100000, '7') + ";" + std::string(100000, '1') + "\r\n";
@@ -171,13 +178,15 @@ TEST(Loader, HugeLinesLongHeadersAndProgress) {
     EXPECT_EQ(r.data->table.intAt(20000, 12), 12);
     ASSERT_GE(progress.percents.size(), 50u);
     EXPECT_LE(progress.percents.size(), 110u);  // about once per percent, not once per line
-    for (std::size_t i = 1; i < progress.percents.size(); ++i) EXPECT_GE(progress.percents[i], progress.percents[i - 1]);
+    for (std::size_t i = 1; i < progress.percents.size(); ++i)
+        EXPECT_GE(progress.percents[i], progress.percents[i - 1]);
     EXPECT_LE(progress.percents.back(), 100.0);
 }
 
 TEST(Loader, LineEndsLfOnlyAndNoFinalLineEnd) {
     TempDir dir;
-    ReadResult r = readDataFile(dir.write("lf.txt", "VantorCorr\nindex;time[s];\n1;2\n2;3"), FILE_VANTORCORR);
+    ReadResult r =
+        readDataFile(dir.write("lf.txt", "VantorCorr\nindex;time[s];\n1;2\n2;3"), FILE_VANTORCORR);
     ASSERT_TRUE(r.data);
     ASSERT_EQ(r.data->table.rowCount(), 2);
     EXPECT_EQ(r.data->table.valueAt(2, 2), 3.0f);

@@ -15,20 +15,58 @@ TEST(Number, IntPrefixFollowsAtoi) {
         const char* text;
         int expected;
     } cases[] = {
-        {"42", 42},         {"  -17;x", -17}, {"+8", 8},         {"\t 12abc", 12}, {"", 0},
-        {"abc", 0},         {"-", 0},         {"3.9", 3},        {"  ", 0},        {"0042", 42},
-        {"99999999999", 2147483647},          {"-99999999999", -2147483647 - 1},
+        {"42", 42},
+        {"  -17;x", -17},
+        {"+8", 8},
+        {"\t 12abc", 12},
+        {"", 0},
+        {"abc", 0},
+        {"-", 0},
+        {"3.9", 3},
+        {"  ", 0},
+        {"0042", 42},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483647 - 1},
     };
     for (const auto& c : cases) EXPECT_EQ(parseIntPrefix(c.text), c.expected) << c.text;
 }
 
 TEST(Number, DoublePrefixMatchesStrtodBitForBit) {
     const char* cases[] = {
-        "1.234560e-03", "-9.999999e+02", "0.1", "  3.14159;rest", "1e5", "1e", "1e+", ".5", "5.",
-        "-0", "0.000000e+00", "123456789012345678901234567890", "1.7976931348623157e308", "1e400",
-        "-1e-400", "4.9e-324", "0.30000000000000004", "2.2250738585072014e-308", "+7.5", "12abc",
-        "0x1A", "0x", "inf", "-Infinity", "nan", "   ", "", ".", "-.", "e5", "9007199254740993",
-        "1.00000000000000000000000001", "0.000000000000000000000000000123", "123456789e-30",
+        "1.234560e-03",
+        "-9.999999e+02",
+        "0.1",
+        "  3.14159;rest",
+        "1e5",
+        "1e",
+        "1e+",
+        ".5",
+        "5.",
+        "-0",
+        "0.000000e+00",
+        "123456789012345678901234567890",
+        "1.7976931348623157e308",
+        "1e400",
+        "-1e-400",
+        "4.9e-324",
+        "0.30000000000000004",
+        "2.2250738585072014e-308",
+        "+7.5",
+        "12abc",
+        "0x1A",
+        "0x",
+        "inf",
+        "-Infinity",
+        "nan",
+        "   ",
+        "",
+        ".",
+        "-.",
+        "e5",
+        "9007199254740993",
+        "1.00000000000000000000000001",
+        "0.000000000000000000000000000123",
+        "123456789e-30",
     };
     for (const char* c : cases) {
         const double expected = std::strtod(c, nullptr);
@@ -46,7 +84,8 @@ TEST(Number, DoublePrefixIsExactOverExportedValues) {
     // Every "%e" text the exports write must read back to the same float.
     std::srand(7);
     for (int i = 0; i < 20000; ++i) {
-        const float v = static_cast<float>((std::rand() - RAND_MAX / 2) * std::pow(10.0, i % 40 - 20) / RAND_MAX);
+        const float v = static_cast<float>((std::rand() - RAND_MAX / 2) *
+                                           std::pow(10.0, i % 40 - 20) / RAND_MAX);
         std::string text;
         appendE(text, v);
         EXPECT_EQ(parseDoublePrefix(text), std::strtod(text.c_str(), nullptr)) << text;
@@ -54,8 +93,8 @@ TEST(Number, DoublePrefixIsExactOverExportedValues) {
 }
 
 TEST(Number, AppendEMatchesPrintf) {
-    const double values[] = {0.0, -0.0, 1.0, -1.5e-300, 123456.789, 9.9999995, 1e100, 5e-324,
-                             HUGE_VAL, -HUGE_VAL, 0.5e-6};
+    const double values[] = {0.0,   -0.0,   1.0,      -1.5e-300, 123456.789, 9.9999995,
+                             1e100, 5e-324, HUGE_VAL, -HUGE_VAL, 0.5e-6};
     for (double v : values) {
         std::string got;
         appendE(got, v);
@@ -84,7 +123,8 @@ TEST(Number, AppendEMatchesPrintfOverRandomValues) {
             ASSERT_EQ(got, formatC("%.*e", precision, static_cast<double>(f))) << b;
         }
         // "%f" and "%.3f" of values in the range of measured quantities.
-        const float small = static_cast<float>(std::ldexp(static_cast<double>(b % 1000000) - 500000.0, -int(b % 30)));
+        const float small = static_cast<float>(
+            std::ldexp(static_cast<double>(b % 1000000) - 500000.0, -int(b % 30)));
         for (int precision : {1, 3, 6}) {
             std::string got;
             appendF(got, small, precision);
@@ -133,10 +173,17 @@ TEST(Number, ShortestTextOfStoredFloats) {
         float value;
         const char* text;
     } cases[] = {
-        {0.785f, "0.785"}, {6.8f, "6.8"},     {23.5f, "23.5"},       {25.0f, "25"},
-        {-0.1f, "-0.1"},   {1e-7f, "1e-07"},  {1.0e10f, "1e+10"},    {0.0f, "0"},
+        {0.785f, "0.785"},
+        {6.8f, "6.8"},
+        {23.5f, "23.5"},
+        {25.0f, "25"},
+        {-0.1f, "-0.1"},
+        {1e-7f, "1e-07"},
+        {1.0e10f, "1e+10"},
+        {0.0f, "0"},
         {16777217.0f, "16777216"},  // beyond 2^24 the float is the even neighbour
-        {3.4028235e38f, "3.4028235e+38"}, {HUGE_VALF, "inf"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {HUGE_VALF, "inf"},
     };
     for (const auto& c : cases) EXPECT_EQ(shortestText(c.value), c.text) << c.text;
 

@@ -27,9 +27,9 @@ TEST(Quantities, ColumnCodesBothWays) {
     const struct {
         int family, column, code;
     } cases[] = {
-        {1, 2, 101}, {1, 11, 111}, {1, 12, 130}, {1, 1, 1},    {2, 7, 156},  {2, 2, 2},   {3, 4, 175},
-        {4, 5, 196}, {5, 3, 131},  {5, 23, 151}, {6, 8, 198},  {6, 11, 201}, {6, 24, 214}, {6, 10, 10},
-        {6, 25, 25}, {6, 4, 215},
+        {1, 2, 101},  {1, 11, 111}, {1, 12, 130}, {1, 1, 1},    {2, 7, 156}, {2, 2, 2},
+        {3, 4, 175},  {4, 5, 196},  {5, 3, 131},  {5, 23, 151}, {6, 8, 198}, {6, 11, 201},
+        {6, 24, 214}, {6, 10, 10},  {6, 25, 25},  {6, 4, 215},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Get_column_code(c.family, c.column), c.code) << c.family << "/" << c.column;
@@ -72,7 +72,8 @@ TEST(Quantities, ImpedanceFormulas) {
         EXPECT_NEAR(out, c.expected, std::fabs(c.expected) * 1e-6) << c.code;
     }
     float out = 0.0f;
-    for (int code : {111, 112, 130, 155, 156, 175, 191, 234, 100}) EXPECT_FALSE(Impedance_quantity(code, R, X, f, out)) << code;
+    for (int code : {111, 112, 130, 155, 156, 175, 191, 234, 100})
+        EXPECT_FALSE(Impedance_quantity(code, R, X, f, out)) << code;
     // D * Q = -1: Q is not 1/D.
     float d = 0.0f, q = 0.0f;
     Impedance_quantity(128, R, X, f, d);
@@ -135,7 +136,8 @@ TEST(Quantities, AxisListsOfAVantorCorrFile) {
     EXPECT_EQ(y[26], (QuantityItem{129, "Q [ ]"}));
     EXPECT_EQ(y[27].code, 130);
 
-    EXPECT_EQ(Split_minus_label("-ImZx [OhmCm2]"), std::make_pair(std::string("ImZx [OhmCm2]"), std::string("-ImZx [OhmCm2]")));
+    EXPECT_EQ(Split_minus_label("-ImZx [OhmCm2]"),
+              std::make_pair(std::string("ImZx [OhmCm2]"), std::string("-ImZx [OhmCm2]")));
 }
 
 TEST(Quantities, DunmarListsOfferColumnTenUnderItsNumber) {
@@ -152,12 +154,13 @@ TEST(Quantities, CarryOverBetweenFamilies) {
     const struct {
         int code, family, expected;
     } cases[] = {
-        {101, 4, 191}, {101, 2, 0},   {199, 5, 136}, {137, 1, 114}, {137, 6, 201}, {114, 6, 202},
-        {107, 6, 214}, {107, 1, 107}, {214, 1, 106}, {134, 6, 0},   {134, 5, 134}, {203, 6, 203},
-        {200, 1, 102}, {200, 2, 153}, {200, 6, 198}, {155, 2, 155}, {155, 1, 130}, {160, 3, 179},
-        {146, 6, 212}, {5, 1, 0},
+        {101, 4, 191}, {101, 2, 0},   {199, 5, 136}, {137, 1, 114}, {137, 6, 201},
+        {114, 6, 202}, {107, 6, 214}, {107, 1, 107}, {214, 1, 106}, {134, 6, 0},
+        {134, 5, 134}, {203, 6, 203}, {200, 1, 102}, {200, 2, 153}, {200, 6, 198},
+        {155, 2, 155}, {155, 1, 130}, {160, 3, 179}, {146, 6, 212}, {5, 1, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(Translate_code(c.code, c.family), c.expected) << c.code << " to " << c.family;
+    for (const auto& c : cases)
+        EXPECT_EQ(Translate_code(c.code, c.family), c.expected) << c.code << " to " << c.family;
 
     EXPECT_TRUE(Is_code_valid_for_family(4, 101));
     EXPECT_FALSE(Is_code_valid_for_family(2, 101));

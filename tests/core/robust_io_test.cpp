@@ -29,12 +29,12 @@ namespace {
 
 const std::string kHead =
     "VantorCorr05 ASCII\r\n"
-    "index;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*cm2];Cycle;\r\n";
+    "index;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*"
+    "cm2];Cycle;\r\n";
 
 std::string rows(int n) {
     std::string s;
-    for (int i = 1; i <= n; ++i)
-        s += std::to_string(i) + ";1.0;2.0;3.0;0;25;0;0;0;0;0;1\r\n";
+    for (int i = 1; i <= n; ++i) s += std::to_string(i) + ";1.0;2.0;3.0;0;25;0;0;0;0;0;1\r\n";
     return s;
 }
 
@@ -92,14 +92,16 @@ TEST(RobustIo, WhatIsNotARegularFileIsRefused) {
     if (::geteuid() != 0) {  // the superuser reads anything
         const std::string locked = dir.write("locked.txt", kHead);
         ::chmod(locked.c_str(), 0);
-        EXPECT_EQ(readDataFile(locked, FILE_VANTORCORR).message, (Message{"Error!", "Can't read from file."}));
+        EXPECT_EQ(readDataFile(locked, FILE_VANTORCORR).message,
+                  (Message{"Error!", "Can't read from file."}));
     }
 }
 
 TEST(RobustIo, ConfigThatIsAFolderOrForeignLosesNothing) {
     TempDir dir;
     fs::create_directories(dir.path() / "config.ini");
-    EXPECT_EQ(ensureConfigFile(dir.path().string()), EnsureResult::Failed);  // no exception, nothing replaced
+    EXPECT_EQ(ensureConfigFile(dir.path().string()),
+              EnsureResult::Failed);  // no exception, nothing replaced
     EXPECT_TRUE(fs::is_directory(dir.path() / "config.ini"));
 
     TempDir home;
@@ -113,7 +115,8 @@ TEST(RobustIo, ConfigThatIsAFolderOrForeignLosesNothing) {
     EXPECT_EQ(readBytes(home.file("config.ini.bad")), "an older one");
     EXPECT_EQ(readBytes(home.file("config.ini")), defaultConfigText());
     EXPECT_EQ(keptConfigMessage(keptAs).text,
-              "config.ini was not a configuration file of this program. It was kept as \"config.ini.bad.2\" and "
+              "config.ini was not a configuration file of this program. It was kept as "
+              "\"config.ini.bad.2\" and "
               "a new config.ini was written.");
 }
 
@@ -124,12 +127,14 @@ TEST(RobustIo, LoadingIsBoundedAndRefusesEarly) {
     ReadResult r = readDataFile(path, FILE_VANTORCORR, nullptr, 4u << 20);
     ASSERT_FALSE(r.data);
     ASSERT_TRUE(r.message);
-    EXPECT_EQ(r.message->text.rfind("The file is too large to open: about ", 0), 0u) << r.message->text;
+    EXPECT_EQ(r.message->text.rfind("The file is too large to open: about ", 0), 0u)
+        << r.message->text;
     EXPECT_NE(r.message->text.find(" GB would be needed."), std::string::npos);
     EXPECT_TRUE(readDataFile(path, FILE_VANTORCORR).data);  // within the real budget it loads
 
     // A file larger than the budget is refused before it is read.
-    EXPECT_EQ(readDataFile(path, FILE_VANTORCORR, nullptr, 1000).message->text.rfind("The file is too large", 0),
+    EXPECT_EQ(readDataFile(path, FILE_VANTORCORR, nullptr, 1000)
+                  .message->text.rfind("The file is too large", 0),
               0u);
 
     // A first line that refuses the file: the rest is not read.
@@ -192,9 +197,9 @@ TEST(RobustIo, TemporaryFilesAreHiddenExclusiveAndCleanedUp) {
     EXPECT_EQ(readBytes(target), "new\r\n");
     EXPECT_EQ(readBytes(other), "keep me");
     EXPECT_EQ(readBytes(dir.file("run.txt.tmp")), "mine");
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{".other.txt.Ab12Cd.part", ".run.txt.Xy34Zw.part",
-                                                            "run.txt", "run.txt.part", "run.txt.tmp",
-                                                            "unrelated.txt"}));
+    EXPECT_EQ(names(dir.path()),
+              (std::vector<std::string>{".other.txt.Ab12Cd.part", ".run.txt.Xy34Zw.part", "run.txt",
+                                        "run.txt.part", "run.txt.tmp", "unrelated.txt"}));
     // A writer that gives up leaves nothing.
     { AtomicFileWriter w(dir.file("never.txt")); }
     EXPECT_FALSE(fs::exists(dir.file("never.txt")));
@@ -230,8 +235,12 @@ TEST(RobustIo, SavingKeepsPermissionsLinksAndReadOnlyFiles) {
 
 TEST(RobustIo, PathsInHeadersStayOnOneLine) {
     EXPECT_EQ(oneLine("C:\\lab\\run\r\nx\t1.txt"), "C:\\lab\\run  x 1.txt");
-    EXPECT_TRUE(isValidUtf8("Pr\xC3\xB3" "ba"));
-    EXPECT_FALSE(isValidUtf8("Pr\xF3" "ba"));
+    EXPECT_TRUE(
+        isValidUtf8("Pr\xC3\xB3"
+                    "ba"));
+    EXPECT_FALSE(
+        isValidUtf8("Pr\xF3"
+                    "ba"));
     EXPECT_FALSE(isValidUtf8("\xC0\xAF"));
 }
 

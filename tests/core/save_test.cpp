@@ -63,7 +63,8 @@ TEST(Save, EditedDataRoundTripsInEveryLayout) {
 
 TEST(Save, InPlaceReplacesOnlyTheOwnFile) {
     TempDir dir;
-    const std::string source = dir.write("run.txt", readBytes(fixture("vantorcorr/two_cycles.txt")));
+    const std::string source =
+        dir.write("run.txt", readBytes(fixture("vantorcorr/two_cycles.txt")));
     auto d = load(source, FILE_VANTORCORR);
     ASSERT_TRUE(d);
     d->table.deleteRows(5, 1);
@@ -101,7 +102,8 @@ TEST(Save, FailuresLeaveTheSourceByteForByte) {
     dir.write("run.txt", original);
     EXPECT_EQ(saveFile(*d, dir.file("gone.txt"), dir.file("x.txt")).message,
               (Message{"Error.", "Can't read from file."}));
-    EXPECT_EQ(saveFile(*d, source, dir.file("no/dir/x.txt")).message, (Message{"Error.", "Can't write to file."}));
+    EXPECT_EQ(saveFile(*d, source, dir.file("no/dir/x.txt")).message,
+              (Message{"Error.", "Can't write to file."}));
     EXPECT_EQ(readBytes(source), original);
 
     // DUNMAR: the header ends at "RESULTS TABLE:"; a file without it is not saved.

@@ -12,11 +12,14 @@ using namespace quellon;
 namespace {
 
 // A VantorCorr-shaped data set: E in column 4, j in column 3, cycle in column 12.
-DataSet polarisation(const std::vector<float>& E, const std::vector<float>& j, const std::vector<int>& cycle) {
+DataSet polarisation(const std::vector<float>& E, const std::vector<float>& j,
+                     const std::vector<int>& cycle) {
     DataSet d;
     d.family = FILE_VANTORCORR;
     d.path = "/lab/run-7.txt";
-    for (int c = 1; c <= 12; ++c) d.table.addColumn(c == 4 ? "Uwe[V]" : "c", (c == 1 || c == 12) ? CellType::Integer : CellType::Value);
+    for (int c = 1; c <= 12; ++c)
+        d.table.addColumn(c == 4 ? "Uwe[V]" : "c",
+                          (c == 1 || c == 12) ? CellType::Integer : CellType::Value);
     d.table.appendRows(static_cast<int>(E.size()));
     for (std::size_t i = 0; i < E.size(); ++i) {
         const int r = static_cast<int>(i) + 1;
@@ -49,13 +52,15 @@ TEST(TafelAnalysis, OpeningChecksAndInitialWindow) {
     for (int c = 1; c <= 25; ++c) dun.table.addColumn("c", CellType::Integer);
     dun.table.appendRows(2);
     dun.table.setInt(2, 5, 2);  // two experiments (steps)
-    EXPECT_EQ(openTafel(dun).refusal, (Message{"Error.", "The results don`t come from a single experiment."}));
+    EXPECT_EQ(openTafel(dun).refusal,
+              (Message{"Error.", "The results don`t come from a single experiment."}));
 }
 
 TEST(TafelAnalysis, RangeOfACycle) {
     // Cycle 1 sweeps down (cathodic) then up (anodic); cycle 2 follows; a later
     // repetition of cycle 1 is not used.
-    const std::vector<float> E{-0.40f, -0.50f, -0.60f, -0.55f, -0.45f, -0.35f, -0.30f, -0.9f, -0.2f, -0.1f};
+    const std::vector<float> E{-0.40f, -0.50f, -0.60f, -0.55f, -0.45f,
+                               -0.35f, -0.30f, -0.9f,  -0.2f,  -0.1f};
     const std::vector<float> j{-1.0f, -2.0f, -3.0f, -1.0f, 0.5f, 2.0f, 3.0f, -5.0f, 9.0f, 9.0f};
     const std::vector<int> c{1, 1, 1, 1, 1, 1, 1, 2, 1, 1};
     TafelData d = *openTafel(polarisation(E, j, c)).data;
@@ -68,11 +73,12 @@ TEST(TafelAnalysis, RangeOfACycle) {
     TafelRangeResult window = tafelRange(d, 1, -0.56f, -0.34f);
     EXPECT_EQ(window.range.E, (std::vector<float>{-0.55f, -0.45f, -0.35f}));
 
-    EXPECT_TRUE(tafelRange(d, 1, 0.5f, 1.0f).range.empty());  // no point reaches Emin
+    EXPECT_TRUE(tafelRange(d, 1, 0.5f, 1.0f).range.empty());   // no point reaches Emin
     EXPECT_TRUE(tafelRange(d, 2, -1.0f, 1.0f).range.empty());  // never turns anodic
     EXPECT_TRUE(tafelRange(d, 7, -1.0f, 1.0f).range.empty());
-    EXPECT_EQ(tafelRange(d, 1, 0.5f, 0.5f).refusal,
-              (Message{"Error.", "The \"Maximum E value\" must be greater than \"Minimal E value\""}));
+    EXPECT_EQ(
+        tafelRange(d, 1, 0.5f, 0.5f).refusal,
+        (Message{"Error.", "The \"Maximum E value\" must be greater than \"Minimal E value\""}));
     EXPECT_FLOAT_EQ(logAbs(0.0f), -15.0f);
 }
 
@@ -94,12 +100,14 @@ TEST(TafelAnalysis, ManualLinesIntersectAtTheCorrosionPoint) {
         at(1e-4, anodicE(1e-4), x2, y2);
         at(1e-5, cathodicE(1e-5), x3, y3);
         at(3e-4, cathodicE(3e-4), x4, y4);
-        const AxisRanges axes = type <= 2 ? AxisRanges{type == 1 ? 1e-8 : -8, type == 1 ? 1e-2 : -2, -1.0, 0.0}
-                                          : AxisRanges{-1.0, 0.0, type == 3 ? 1e-8 : -8, type == 3 ? 1e-2 : -2};
+        const AxisRanges axes =
+            type <= 2 ? AxisRanges{type == 1 ? 1e-8 : -8, type == 1 ? 1e-2 : -2, -1.0, 0.0}
+                      : AxisRanges{-1.0, 0.0, type == 3 ? 1e-8 : -8, type == 3 ? 1e-2 : -2};
         const ManualLine anodic = manualLine(type, x1, y1, x2, y2, axes);
         const ManualLine cathodic = manualLine(type, x3, y3, x4, y4, axes);
         ASSERT_TRUE(anodic.valid && cathodic.valid) << type;
-        const std::optional<TafelResult> r = manualIntersection(type, anodic, x1, y1, cathodic, x3, y3);
+        const std::optional<TafelResult> r =
+            manualIntersection(type, anodic, x1, y1, cathodic, x3, y3);
         ASSERT_TRUE(r) << type;
         EXPECT_NEAR(r->Ekor, Ekor, 1e-9) << type;
         EXPECT_NEAR(r->Jkor, Jkor, Jkor * 1e-9) << type;
@@ -122,7 +130,7 @@ TEST(TafelAnalysis, FittedTafelLinesAreClippedToTheEAxis) {
     const AxisRanges axes{1e-8, 1e-2, -0.7, -0.3};  // graph type 1: X |j|, Y E
     const auto [anodic, cathodic] = tafelLines(1, r, axes);
     EXPECT_NEAR(anodic.x1, 0.5e-6, 1e-15);  // starts at Jkor / 2
-    EXPECT_NEAR(anodic.y2, -0.3, 1e-12);      // reaches the top of the E axis before |j| = 1e-2
+    EXPECT_NEAR(anodic.y2, -0.3, 1e-12);    // reaches the top of the E axis before |j| = 1e-2
     EXPECT_NEAR(anodic.x2, 1e-6 * std::pow(10.0, 0.2 / 0.06), 1e-12);
     EXPECT_NEAR(cathodic.y2, -0.7, 1e-12);
     EXPECT_NEAR(cathodic.x2, 1e-6 * std::pow(10.0, 0.2 / 0.12), 1e-12);
@@ -135,7 +143,8 @@ TEST(TafelAnalysis, FittedTafelLinesAreClippedToTheEAxis) {
 
 TEST(TafelAnalysis, AxisRangesAndCorrosionRate) {
     const auto [lo, hi] = tafelAxisRange(0.5, 0.04567, false);
-    EXPECT_FLOAT_EQ(static_cast<float>(lo), Round_down_digits(static_cast<float>(0.04567 - 0.1 * (0.5 - 0.04567)), 1));
+    EXPECT_FLOAT_EQ(static_cast<float>(lo),
+                    Round_down_digits(static_cast<float>(0.04567 - 0.1 * (0.5 - 0.04567)), 1));
     EXPECT_FLOAT_EQ(static_cast<float>(hi), 0.55f);
     const auto [llo, lhi] = tafelAxisRange(1e-7, 1e-3, true);
     // Halved and doubled, then rounded outward to two digits (in single precision).

@@ -56,7 +56,8 @@ void expectRecovered(const TafelResult& truth, double tolerance) {
         errors[1].push_back(std::fabs(fit.Ba / (truth.Ba * 1e-3) - 1.0));
         errors[2].push_back(std::fabs(fit.Bc / (truth.Bc * 1e-3) - 1.0));
         errors[3].push_back(std::fabs(fit.Ekor / (truth.Ekor * 1e-3) - 1.0));
-        EXPECT_NEAR(fit.Rpol, std::fabs(fit.Ba * fit.Bc / ((fit.Ba + fit.Bc) * fit.Jkor * 2.303)), fit.Rpol * 1e-12);
+        EXPECT_NEAR(fit.Rpol, std::fabs(fit.Ba * fit.Bc / ((fit.Ba + fit.Bc) * fit.Jkor * 2.303)),
+                    fit.Rpol * 1e-12);
         if (truth.analysisType == TAFEL_ACTIVATION) {
             // The exchange currents of the other model keep their starting values.
             EXPECT_DOUBLE_EQ(fit.Jc, 2.1e-6);
@@ -66,7 +67,8 @@ void expectRecovered(const TafelResult& truth, double tolerance) {
     const char* names[4] = {"Jkor", "Ba", "Bc", "Ekor"};
     for (int k = 0; k < 4; ++k) {
         std::sort(errors[k].begin(), errors[k].end());
-        EXPECT_LE(errors[k][kSeeds / 2], tolerance) << names[k] << " Ekor " << truth.Ekor << " Ba " << truth.Ba;
+        EXPECT_LE(errors[k][kSeeds / 2], tolerance)
+            << names[k] << " Ekor " << truth.Ekor << " Ba " << truth.Ba;
     }
 }
 
@@ -203,7 +205,7 @@ TEST(TafelFit, ModelLimitsKeepValuesFinite) {
     TafelResult p;
     p.analysisType = TAFEL_ACTIVATION;
     p.Jkor = 1.0, p.Ba = 1e-9, p.Bc = 1e-9, p.Ekor = 0.0;
-    EXPECT_TRUE(std::isfinite(Tafel_model(p, 5.0)));   // exponent limited to 300
+    EXPECT_TRUE(std::isfinite(Tafel_model(p, 5.0)));  // exponent limited to 300
     EXPECT_TRUE(std::isfinite(Tafel_model(p, -5.0)));
     p.analysisType = TAFEL_ACTIVATION_DIFFUSION;
     p.Jc = 1.0, p.JLc = 20.0;

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,10 +17,11 @@
 namespace quellon::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("quellon-test-" + std::to_string(rd()) + std::to_string(rd()));
+        path_ = std::filesystem::temp_directory_path() /
+                ("quellon-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path_);
     }
     ~TempDir() {
@@ -35,13 +36,15 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 inline std::string readBytes(const std::string& path) { return readWholeFile(path).value_or(""); }
 
-inline std::string fixture(const std::string& relative) { return std::string(QUELLON_TEST_DATA) + "/" + relative; }
+inline std::string fixture(const std::string& relative) {
+    return std::string(QUELLON_TEST_DATA) + "/" + relative;
+}
 
 // The lines of a file's bytes, line ends removed.
 inline std::vector<std::string> linesOf(const std::string& bytes) {

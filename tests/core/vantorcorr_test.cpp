@@ -20,7 +20,8 @@ namespace {
 const DateTime kNow{2026, 3, 9, 8, 5, 7, 0};
 
 // A data set of another family, built column by column.
-DataSet makeDataSet(int family, const std::vector<std::pair<std::string, CellType>>& columns, int rows) {
+DataSet makeDataSet(int family, const std::vector<std::pair<std::string, CellType>>& columns,
+                    int rows) {
     DataSet d;
     d.family = family;
     d.path = "/data/source file.txt";
@@ -45,7 +46,8 @@ TEST(VantorCorrExport, HeaderIsExactly107LinesWithValuesInColumn31) {
     EXPECT_EQ(h[66], "Setup Device:                 ");
     EXPECT_EQ(h[67], "  Currenet Range:             1");
     EXPECT_EQ(h[75], "    Description Uext1:        default");
-    EXPECT_EQ(h[80], "    Description Uext1:        default");  // sic: the Uext2 block repeats Uext1
+    EXPECT_EQ(h[80],
+              "    Description Uext1:        default");  // sic: the Uext2 block repeats Uext1
     EXPECT_EQ(h[89], "  Banwidth Gstat:             1");
     EXPECT_EQ(h[90], "Experiment notes");
     EXPECT_EQ(h[93], "  data and time of run        01:01:2007  00:00:00");
@@ -64,8 +66,16 @@ TEST(VantorCorrExport, SourceColumnsOfEveryFamily) {
     TempDir dir;
 
     // KELMOD: dates "month/day/year h:m:s" become seconds since row 1.
-    DataSet kel = makeDataSet(FILE_KELMOD, {{"No", I}, {"Time", T}, {"F", V}, {"ReZ", V}, {"ImZ", V},
-                                            {"ReZ2", V}, {"ImZ2", V}, {"STATUS", I}}, 2);
+    DataSet kel = makeDataSet(FILE_KELMOD,
+                              {{"No", I},
+                               {"Time", T},
+                               {"F", V},
+                               {"ReZ", V},
+                               {"ImZ", V},
+                               {"ReZ2", V},
+                               {"ImZ2", V},
+                               {"STATUS", I}},
+                              2);
     kel.table.setInt(1, 1, 7);
     kel.table.setText(1, 2, "12/31/2023 23:59:30");
     kel.table.setText(2, 2, "01/01/2024 00:00:30");
@@ -75,7 +85,8 @@ TEST(VantorCorrExport, SourceColumnsOfEveryFamily) {
     kel.table.setInt(2, 8, 4);
 
     // POL99: "day month year h m s".
-    DataSet pol = makeDataSet(FILE_POL99, {{"Index", I}, {"Date and time", T}, {"j", V}, {"E", V}, {"Bypass", I}}, 2);
+    DataSet pol = makeDataSet(
+        FILE_POL99, {{"Index", I}, {"Date and time", T}, {"j", V}, {"E", V}, {"Bypass", I}}, 2);
     pol.table.setText(1, 2, "28 2 2024 10 0 0");
     pol.table.setText(2, 2, "1 3 2024 10 0 1");
     pol.table.setValue(2, 3, 2e-6f);
@@ -94,7 +105,8 @@ TEST(VantorCorrExport, SourceColumnsOfEveryFamily) {
     v0961.table.setValue(2, 22, 0.25f);
 
     DataSet dun = makeDataSet(FILE_DUNMAR, {}, 0);
-    for (int c = 1; c <= 25; ++c) dun.table.addColumn("c", (c == 1 || (c >= 4 && c <= 6) || c == 25) ? I : c == 2 ? T : V);
+    for (int c = 1; c <= 25; ++c)
+        dun.table.addColumn("c", (c == 1 || (c >= 4 && c <= 6) || c == 25) ? I : c == 2 ? T : V);
     dun.table.appendRows(1);
     dun.table.setInt(1, 1, 9);
     dun.table.setValue(1, 3, 1.5f);
@@ -104,7 +116,8 @@ TEST(VantorCorrExport, SourceColumnsOfEveryFamily) {
     dun.table.setValue(1, 23, 21.0f);
     dun.table.setValue(1, 24, 3.0f);
 
-    DataSet imp = makeDataSet(FILE_IMP99, {{"Index", I}, {"Frequency [Hz]", V}, {"ReZx", V}, {"-ImZx", V}}, 2);
+    DataSet imp = makeDataSet(FILE_IMP99,
+                              {{"Index", I}, {"Frequency [Hz]", V}, {"ReZx", V}, {"-ImZx", V}}, 2);
     imp.table.setInt(2, 1, 2);
     imp.table.setValue(2, 2, 10.0f);
     imp.table.setValue(2, 3, 100.0f);
@@ -115,12 +128,24 @@ TEST(VantorCorrExport, SourceColumnsOfEveryFamily) {
         int row;
         std::string line;
     } cases[] = {
-        {&kel, 1, "7;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0"},
-        {&kel, 2, "0;6.000000e+01;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;1.000000e+03;1.250000e+01;-3.250000e+00;4"},
-        {&pol, 2, "0;1.728010e+05;2.000000e-06;-5.000000e-01;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;3"},
-        {&v0961, 2, "2;6.000000e+01;-1.500000e+00;1.200000e+01;0.000000e+00;2.500000e+01;2.500000e-01;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;2"},
-        {&dun, 1, "9;1.500000e+00;1.000000e-03;7.500000e-01;0.000000e+00;2.100000e+01;3.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;5"},
-        {&imp, 2, "2;1.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;1.000000e+01;1.000000e+02;5.000000e+01;0"},
+        {&kel, 1,
+         "7;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0."
+         "000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0"},
+        {&kel, 2,
+         "0;6.000000e+01;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0."
+         "000000e+00;1.000000e+03;1.250000e+01;-3.250000e+00;4"},
+        {&pol, 2,
+         "0;1.728010e+05;2.000000e-06;-5.000000e-01;0.000000e+00;0.000000e+00;0.000000e+00;0."
+         "000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;3"},
+        {&v0961, 2,
+         "2;6.000000e+01;-1.500000e+00;1.200000e+01;0.000000e+00;2.500000e+01;2.500000e-01;0."
+         "000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;2"},
+        {&dun, 1,
+         "9;1.500000e+00;1.000000e-03;7.500000e-01;0.000000e+00;2.100000e+01;3.000000e+00;0."
+         "000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;5"},
+        {&imp, 2,
+         "2;1.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0.000000e+00;0."
+         "000000e+00;1.000000e+01;1.000000e+02;5.000000e+01;0"},
     };
     for (const auto& c : cases) {
         const std::string out = dir.file("out.txt");
@@ -129,7 +154,8 @@ TEST(VantorCorrExport, SourceColumnsOfEveryFamily) {
         EXPECT_EQ(r.message, (Message{"Export data to VantorCorr file", "Data exported."}));
         const std::vector<std::string> lines = linesOf(readBytes(out));
         ASSERT_EQ(lines.size(), 107u + static_cast<std::size_t>(c.source->table.rowCount()));
-        EXPECT_EQ(lines[106 + static_cast<std::size_t>(c.row)], c.line) << "family " << c.source->family;
+        EXPECT_EQ(lines[106 + static_cast<std::size_t>(c.row)], c.line)
+            << "family " << c.source->family;
     }
 }
 
@@ -140,7 +166,8 @@ TEST(VantorCorrExport, RefusesVantorCorrSourceAndUnwritablePaths) {
     const std::string out = dir.file("never.txt");
     ExportResult r = exportDataSet(FILE_VANTORCORR, *vc.data, out, kNow);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.message, (Message{"Export data to VantorCorr file", "Bad data file format. Data not exported."}));
+    EXPECT_EQ(r.message, (Message{"Export data to VantorCorr file",
+                                  "Bad data file format. Data not exported."}));
     EXPECT_FALSE(std::filesystem::exists(out));
 
     DataSet imp = makeDataSet(FILE_IMP99, {{"Index", CellType::Integer}}, 1);
@@ -154,7 +181,10 @@ TEST(VantorCorrExport, ThousandRowsReadBackExactly) {
     TempDir dir;
     const auto V = CellType::Value;
     DataSet src = makeDataSet(FILE_DUNMAR, {}, 0);
-    for (int c = 1; c <= 25; ++c) src.table.addColumn("c", (c == 1 || (c >= 4 && c <= 6) || c == 25) ? CellType::Integer : c == 2 ? CellType::Text : V);
+    for (int c = 1; c <= 25; ++c)
+        src.table.addColumn("c", (c == 1 || (c >= 4 && c <= 6) || c == 25) ? CellType::Integer
+                                 : c == 2                                  ? CellType::Text
+                                                                           : V);
     src.table.appendRows(1000);
     for (int r = 1; r <= 1000; ++r) {
         src.table.setInt(r, 1, r);
@@ -176,7 +206,8 @@ TEST(VantorCorrExport, ThousandRowsReadBackExactly) {
     EXPECT_FLOAT_EQ(back.data->head.pH, 5.5f);
     for (int r = 1; r <= 1000; ++r) {
         // "%e" keeps 7 significant digits: the float comes back to within one rounding step.
-        EXPECT_NEAR(t.valueAt(r, 2), src.table.valueAt(r, 3), std::abs(src.table.valueAt(r, 3)) * 1e-6f);
+        EXPECT_NEAR(t.valueAt(r, 2), src.table.valueAt(r, 3),
+                    std::abs(src.table.valueAt(r, 3)) * 1e-6f);
         EXPECT_NEAR(t.valueAt(r, 3), src.table.valueAt(r, 9), src.table.valueAt(r, 9) * 1e-6f);
         EXPECT_EQ(t.intAt(r, 12), r / 100);
     }

@@ -18,9 +18,10 @@ double ulps(double value, double reference) {
 }  // namespace
 
 TEST(VectorMath, ExpIsWithinOneUlpOverItsWholeRange) {
-    std::vector<double> args = {-708.0, -690.7755, -1.0, -0.5 * std::log(2.0), -1e-300, 0.0,
-                                1e-17,  0.5 * std::log(2.0), 1.0, 2.302585092994046, 300.0,
-                                690.7755, 708.0};
+    std::vector<double> args = {
+        -708.0, -690.7755,           -1.0, -0.5 * std::log(2.0), -1e-300, 0.0,
+        1e-17,  0.5 * std::log(2.0), 1.0,  2.302585092994046,    300.0,   690.7755,
+        708.0};
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> wide(-708.0, 708.0), narrow(-2.0, 2.0);
     for (int i = 0; i < 20000; ++i) args.push_back(i % 2 ? wide(rng) : narrow(rng));
@@ -42,7 +43,8 @@ TEST(VectorMath, DotProductCoversEveryLength) {
             b[i] = 0.5 * static_cast<double>(i % 7) - 1.0;
             expected += a[i] * b[i];
         }
-        EXPECT_NEAR(dotProduct(a.data(), b.data(), n), expected, 1e-12 * (1.0 + std::fabs(expected)))
+        EXPECT_NEAR(dotProduct(a.data(), b.data(), n), expected,
+                    1e-12 * (1.0 + std::fabs(expected)))
             << n;
     }
 }

@@ -46,7 +46,8 @@ TEST(Workspace, TableIdentityIsNotReusedAfterClose) {
     const int first = ws.fileSlots[0].table;
     ws.close(0);
     ws.open(dataSet("b"));
-    EXPECT_NE(ws.fileSlots[0].table, first);  // a curve of the closed file never points at the new one
+    EXPECT_NE(ws.fileSlots[0].table,
+              first);  // a curve of the closed file never points at the new one
     EXPECT_EQ(ws.slotOfTable(first), -1);
     EXPECT_EQ(ws.slotOfTable(ws.fileSlots[0].table), 0);
 }
@@ -93,7 +94,8 @@ TEST(Series, RulesPerFamily) {
         dun.table.setInt(r, 5, step[r - 1]);
     }
     EXPECT_EQ(seriesEntries(dun),
-              (std::vector<SeriesEntry>{{"ALL", 0}, {"R: 1  S: 1", 0}, {"R: 2  S: 1", 2}, {"R: 1  S: 4", 4}}));
+              (std::vector<SeriesEntry>{
+                  {"ALL", 0}, {"R: 1  S: 1", 0}, {"R: 2  S: 1", 2}, {"R: 1  S: 4", 4}}));
 }
 
 TEST(FamilyMenu, EnablingTable) {

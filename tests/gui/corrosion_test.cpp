@@ -30,7 +30,9 @@ T* find(const QObject& parent, const char* name) {
     return parent.findChild<T*>(QString::fromLatin1(name));
 }
 
-double shown(const QObject& parent, const char* name) { return find<NumberField>(parent, name)->value(); }
+double shown(const QObject& parent, const char* name) {
+    return find<NumberField>(parent, name)->value();
+}
 
 void type(NumberField* field, double value) {
     field->setText(QString::number(value, 'g', 10));
@@ -234,7 +236,8 @@ class CorrosionTest : public QObject {
         QVERIFY(std::fabs(shown(*w, "Q") - Q) < 1e-5);
         QVERIFY(std::fabs(shown(*w, "MASS") - Q * 0.0003388) < 1e-9);
         QVERIFY(std::fabs(shown(*w, "THICKNESS") - Q * 0.0003388 / (2.0 * 7.134) * 10.0) < 1e-9);
-        QCOMPARE(find<QLineEdit>(*w, "ANN_CURRENT")->text(), QString("Current = 10.000000e-03 [A/cm^2]"));
+        QCOMPARE(find<QLineEdit>(*w, "ANN_CURRENT")->text(),
+                 QString("Current = 10.000000e-03 [A/cm^2]"));
 
         // M/(nF): the checks act as a pair.
         find<QCheckBox>(*w, "M_NF_CHECK")->click();
@@ -306,7 +309,8 @@ class CorrosionTest : public QObject {
         QVERIFY(lines.contains(QByteArray("Charge = 4.000000e-01 [C]\r")));
         QVERIFY(lines.contains(QByteArray("Material of sample: galvanised steel\r")));
         // The data table holds the time range: 41 points.
-        QVERIFY(lines.contains(QByteArray("        41;    4.000000e+01;   -2.000000e-01;    1.000000e-02;\r")));
+        QVERIFY(lines.contains(
+            QByteArray("        41;    4.000000e+01;   -2.000000e-01;    1.000000e-02;\r")));
 
         // Picture: the whole window at 970 x 520.
         const QString picture = dir.filePath("out.jpg");

@@ -433,7 +433,8 @@ class FittingTest : public QObject {
         fit->findChild<QPushButton*>("DEFAULT_VIEW")->click();
         const AxisRange data = nyquist->dataRange(GraphAxis::X);
         const AxisRange shown = nyquist->range(GraphAxis::X);
-        QUELLON_VERIFY_CLOSE(shown.hi - shown.lo, 1.1 * (data.hi - data.lo), 1e-9);  // its own scale
+        QUELLON_VERIFY_CLOSE(shown.hi - shown.lo, 1.1 * (data.hi - data.lo),
+                             1e-9);  // its own scale
 
         // The Bode graph offers no such switch and keeps the stored choice.
         auto* graphSwitch = fit->findChild<QComboBox*>("GRAPH_SWITCH");

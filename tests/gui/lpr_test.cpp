@@ -1,11 +1,11 @@
 // The polarisation-resistance window: opened from the menu on a measured
 // curve, the line through the window, Stern-Geary with typed slopes, refusals.
+#include <QAction>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QLineEdit>
-#include <QAction>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>

@@ -889,7 +889,8 @@ class MainWindowTest : public QObject {
 
         prompts_->confirms.push_back(false);
         window_->menuItem("MENU_FILE_SAVE")->trigger();
-        QCOMPARE(prompts_->questions, (std::vector<Shown>{{"Warning!", "Overwrite existing file?"}}));
+        QCOMPARE(prompts_->questions,
+                 (std::vector<Shown>{{"Warning!", "Overwrite existing file?"}}));
         QCOMPARE(readAll(path), original);
 
         prompts_->confirms.push_back(true);

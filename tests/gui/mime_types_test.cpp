@@ -16,7 +16,8 @@ class MimeTypesTest : public QObject {
         // A MIME database of the system's types and ours alone, built as the
         // package's installation builds it.
         const QString system = QStringLiteral("/usr/share/mime/packages/freedesktop.org.xml");
-        if (!QFile::exists(system) || QStandardPaths::findExecutable("update-mime-database").isEmpty())
+        if (!QFile::exists(system) ||
+            QStandardPaths::findExecutable("update-mime-database").isEmpty())
             QSKIP("shared-mime-info is not installed");
         QVERIFY(share_.isValid());
         QVERIFY(QDir(share_.path()).mkpath("mime/packages"));
@@ -41,8 +42,10 @@ class MimeTypesTest : public QObject {
         QTest::newRow("Vantor99 POL") << "vantor99/curve.txp" << p + "pol99";
         QTest::newRow("Vantor 0961") << "vantor0961/cycles.txt" << p + "vantor0961";
         QTest::newRow("DUNMAR") << "dunmar/sequences.txt" << p + "dunmar";
-        QTest::newRow("licence text") << "vantorcorr/LICENSE.real_dummy_randles.txt" << "text/plain";
-        QTest::newRow("another maker's file") << "import/exampleDataCHInstruments.txt" << "text/plain";
+        QTest::newRow("licence text") << "vantorcorr/LICENSE.real_dummy_randles.txt"
+                                      << "text/plain";
+        QTest::newRow("another maker's file") << "import/exampleDataCHInstruments.txt"
+                                              << "text/plain";
     }
     void familiesByContentOthersPlain() {
         QFETCH(QString, file);

@@ -368,11 +368,11 @@ class PlotViewTest : public QObject {
         QTest::newRow("small values: powers only")
             << true << 1e-7 << 1e-3
             << QStringList{ten + "⁻⁷", ten + "⁻⁶", ten + "⁻⁵", ten + "⁻⁴", ten + "⁻³"} << false;
-        QTest::newRow("fifteen decades: powers only, spaced") << true << 1e-12 << 1e3
-                                                              << QStringList{} << false;
+        QTest::newRow("fifteen decades: powers only, spaced")
+            << true << 1e-12 << 1e3 << QStringList{} << false;
         QTest::newRow("three decades upright") << false << 1.0 << 1000.0 << QStringList{} << true;
-        QTest::newRow("fourteen decades upright") << false << 1e-10 << 1e4 << QStringList{}
-                                                  << false;
+        QTest::newRow("fourteen decades upright")
+            << false << 1e-10 << 1e4 << QStringList{} << false;
         QTest::newRow("half a decade: plain tens")
             << true << 25.0 << 75.0 << QStringList{"30", "40", "50", "60", "70"} << true;
         QTest::newRow("a fifth of a decade: evenly spaced")

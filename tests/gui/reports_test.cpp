@@ -33,7 +33,8 @@ class ReportsTest : public QObject {
         const QString path = write("r.txt", "Mean value report\r\nXmean = 1.5\r\n\r\nend\r\n");
         prompts_->files.push_back(path);
         window_->menuItem("MENU_REPORT_OPEN_TXT")->trigger();
-        QCOMPARE(prompts_->fileDialogs.back(), (Shown{"Load report file.", "(Report file) *.txt (*.txt)"}));
+        QCOMPARE(prompts_->fileDialogs.back(),
+                 (Shown{"Load report file.", "(Report file) *.txt (*.txt)"}));
         auto* viewer = window_->findChild<ReportViewer*>("OPEN_REP");
         QVERIFY(viewer && viewer->isVisible() && viewer->isModal());
         QCOMPARE(viewer->windowTitle(), path);
@@ -67,7 +68,8 @@ class ReportsTest : public QObject {
         QVERIFY(image.save(path, "JPG"));
         prompts_->files.push_back(path);
         window_->menuItem("MENU_REPORT_OPEN_IMAGE")->trigger();
-        QCOMPARE(prompts_->fileDialogs.back(), (Shown{"Load report file.", "(Report file) *.jpg (*.jpg)"}));
+        QCOMPARE(prompts_->fileDialogs.back(),
+                 (Shown{"Load report file.", "(Report file) *.jpg (*.jpg)"}));
         auto* viewer = window_->findChild<ReportViewer*>("OPEN_REP");
         QVERIFY(viewer);
         const QPixmap shown = viewer->findChild<QLabel*>("IMAGE")->pixmap();

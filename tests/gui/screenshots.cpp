@@ -118,7 +118,8 @@ int main(int argc, char* argv[]) {
             bode.x.grid = bode.y1.grid = true;
             bode.x.manualRange = bode.y1.manualRange = bode.y2.manualRange = false;
             view->applySettings(bode, true);
-            for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2}) view->setAutoscale(a, true);
+            for (GraphAxis a : {GraphAxis::X, GraphAxis::Y1, GraphAxis::Y2})
+                view->setAutoscale(a, true);
             view->replot();
         }
     }

@@ -307,11 +307,15 @@ class TafelTest : public QObject {
         // The fit's standard errors in the listing and the report, and the
         // rate's, proportional to Ja's (large: Ekor, Ja and Jc trade along a
         // flat valley of this model).
-        QVERIFY2(listing(*w).filter(QRegularExpression("^Standard errors: Ja [0-9.e-]+, Ba ")).size() == 1, qPrintable(listing(*w).join("\n")));
+        QVERIFY2(
+            listing(*w).filter(QRegularExpression("^Standard errors: Ja [0-9.e-]+, Ba ")).size() ==
+                1,
+            qPrintable(listing(*w).join("\n")));
         QVERIFY(listing(*w).filter("Warning:").isEmpty());
         const QString errors = find<QLabel>(*r, "SE_TXT")->text();
         QVERIFY(find<QLabel>(*r, "SE_TXT")->isVisibleTo(r));
-        QVERIFY2(errors.startsWith("Standard errors:\nJa: ") && errors.contains("\nJLc: "), qPrintable(errors));
+        QVERIFY2(errors.startsWith("Standard errors:\nJa: ") && errors.contains("\nJLc: "),
+                 qPrintable(errors));
         const QString rateError = find<QLabel>(*r, "RATE_SE_TXT")->text();
         QVERIFY2(rateError.startsWith("rkor standard error: "), qPrintable(rateError));
         const double se = rateError.section(' ', 3, 3).toDouble();
@@ -368,7 +372,8 @@ class TafelTest : public QObject {
         QCOMPARE(find<QLabel>(*r, "MODEL_TEXT_2")->text(),
                  QString("The parameters were calculated manually."));
         QVERIFY(!find<QLineEdit>(*r, "JC_VAL")->isVisibleTo(r));
-        QVERIFY(!find<QLabel>(*r, "SE_TXT")->isVisibleTo(r));  // no standard errors of a construction
+        QVERIFY(
+            !find<QLabel>(*r, "SE_TXT")->isVisibleTo(r));  // no standard errors of a construction
         QVERIFY(!find<QLabel>(*r, "RATE_SE_TXT")->isVisibleTo(r));
         QCOMPARE(r->graph().curves().size(), g.curves().size());
         find<QPushButton>(*r, "QUIT")->click();

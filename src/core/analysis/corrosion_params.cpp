@@ -9,10 +9,14 @@ namespace quellon {
 
 std::optional<CorrosionColumns> corrosionColumns(int family) {
     switch (family) {
-        case FILE_VANTORCORR: return CorrosionColumns{4, 3, 12};
-        case FILE_POL99: return CorrosionColumns{4, 3, 5};
-        case FILE_DUNMAR: return CorrosionColumns{8, 9, 6};
-        default: return std::nullopt;
+        case FILE_VANTORCORR:
+            return CorrosionColumns{4, 3, 12};
+        case FILE_POL99:
+            return CorrosionColumns{4, 3, 5};
+        case FILE_DUNMAR:
+            return CorrosionColumns{8, 9, 6};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -20,7 +24,8 @@ CorrosionOpen openCorrosionParams(const DataSet& set) {
     CorrosionOpen out;
     const DataTable& t = set.table;
     const std::optional<CorrosionColumns> cols = corrosionColumns(set.family);
-    if (!cols || t.columnCount() < std::max({cols->E, cols->I, cols->cycle, set.family == FILE_DUNMAR ? 5 : 0})) {
+    if (!cols || t.columnCount() <
+                     std::max({cols->E, cols->I, cols->cycle, set.family == FILE_DUNMAR ? 5 : 0})) {
         out.refusal = Message{"Error", "Bad data type"};
         return out;
     }
@@ -35,7 +40,8 @@ CorrosionOpen openCorrosionParams(const DataSet& set) {
     d.E = t.columnAsFloats(cols->E);
     d.I = t.columnAsFloats(cols->I);
     d.cycle.resize(static_cast<std::size_t>(t.rowCount()));
-    for (int r = 1; r <= t.rowCount(); ++r) d.cycle[static_cast<std::size_t>(r - 1)] = t.intAt(r, cols->cycle);
+    for (int r = 1; r <= t.rowCount(); ++r)
+        d.cycle[static_cast<std::size_t>(r - 1)] = t.intAt(r, cols->cycle);
     d.path = set.path;
     d.eLabel = t.label(cols->E);
     d.iLabel = t.label(cols->I);
@@ -72,7 +78,8 @@ Crossings constantCurrentCrossings(const std::vector<float>& E, const std::vecto
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (cycle[i] != c) continue;
         const double e0 = E[i], e1 = E[i + 1], i0 = I[i], i1 = I[i + 1];
-        if (!std::isfinite(e0) || !std::isfinite(e1) || !std::isfinite(i0) || !std::isfinite(i1)) continue;
+        if (!std::isfinite(e0) || !std::isfinite(e1) || !std::isfinite(i0) || !std::isfinite(i1))
+            continue;
         if (!out.eprFound) {
             if (e0 <= e1 && i0 <= Ic && Ic <= i1) {
                 out.Epr = at(i);

@@ -37,9 +37,9 @@ struct CorrosionData {
 };
 
 struct CorrosionOpen {
-    std::optional<CorrosionData> data;     // null: refused, window closed
-    std::optional<Message> refusal;        // the reason of a refusal
-    std::optional<Message> warning;        // shown with the window open ("There is no data")
+    std::optional<CorrosionData> data;  // null: refused, window closed
+    std::optional<Message> refusal;     // the reason of a refusal
+    std::optional<Message> warning;     // shown with the window open ("There is no data")
 };
 CorrosionOpen openCorrosionParams(const DataSet& data);
 

@@ -40,7 +40,8 @@ std::pair<double, double> outwardRange(double lo, double hi) {
     const double span = hi - lo;
     lo -= 0.1 * span;
     hi += 0.1 * span;
-    double a = Round_down_digits(static_cast<float>(lo), 1), b = Round_up_digits(static_cast<float>(hi), 1);
+    double a = Round_down_digits(static_cast<float>(lo), 1),
+           b = Round_up_digits(static_cast<float>(hi), 1);
     if (!(a < b)) {  // a single value: a range around it
         const double half = a == 0.0 ? 1.0 : std::fabs(a) * 0.1;
         a -= half;
@@ -55,10 +56,14 @@ bool finite(float v) { return std::isfinite(v); }
 
 std::optional<CoulometryColumns> coulometryColumns(int family) {
     switch (family) {
-        case FILE_VANTORCORR: return CoulometryColumns{2, 4, 3, 0, 12};
-        case FILE_POL99: return CoulometryColumns{2, 4, 3, 0, 5};
-        case FILE_DUNMAR: return CoulometryColumns{7, 8, 10, 5, 6};
-        default: return std::nullopt;
+        case FILE_VANTORCORR:
+            return CoulometryColumns{2, 4, 3, 0, 12};
+        case FILE_POL99:
+            return CoulometryColumns{2, 4, 3, 0, 5};
+        case FILE_DUNMAR:
+            return CoulometryColumns{7, 8, 10, 5, 6};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -70,7 +75,8 @@ CoulometryOpen openCoulometry(const DataSet& set) {
         return out;
     }
     const std::optional<CoulometryColumns> cols = coulometryColumns(set.family);
-    if (!cols || t.columnCount() < std::max({cols->time, cols->E, cols->I, cols->experiment, cols->cycle})) {
+    if (!cols ||
+        t.columnCount() < std::max({cols->time, cols->E, cols->I, cols->experiment, cols->cycle})) {
         out.refusal = Message{"Error.", "Bad file type"};
         return out;
     }
@@ -95,7 +101,8 @@ CoulometryOpen openCoulometry(const DataSet& set) {
     d.I = t.columnAsFloats(cols->I);
     d.t.resize(d.E.size(), 0.0f);
     d.cycle.resize(d.E.size());
-    for (int r = 1; r <= t.rowCount(); ++r) d.cycle[static_cast<std::size_t>(r - 1)] = t.intAt(r, cols->cycle);
+    for (int r = 1; r <= t.rowCount(); ++r)
+        d.cycle[static_cast<std::size_t>(r - 1)] = t.intAt(r, cols->cycle);
     for (int c : d.cycle)
         if (std::find(d.cycles.begin(), d.cycles.end(), c) == d.cycles.end()) d.cycles.push_back(c);
     d.eLabel = t.label(cols->E);
@@ -155,7 +162,8 @@ AxisRanges coulometryDefaultView(const CoulometryCycle& c, TimeRange range) {
     return {x0, x1, y0, y1};
 }
 
-Transition coulometryTransition(const CoulometryCycle& c, const CoulometryCursors& k, const AxisRanges& axes) {
+Transition coulometryTransition(const CoulometryCycle& c, const CoulometryCursors& k,
+                                const AxisRanges& axes) {
     Transition out;
     if (k.x1 == k.x2) return out;
     const double s = (k.y2 - k.y1) / (k.x2 - k.x1);
@@ -212,7 +220,8 @@ CoulometryResults coulometryResults(const CoulometryCycle& c, const CoulometryIn
                      : static_cast<float>(static_cast<double>(r.Q * in.M) /
                                           (static_cast<double>(in.n) * kCoulometryFaraday));
     if (!finite(r.mass)) r.mass = 0.0f;
-    r.thicknessMm = (in.density == 0.0f || in.area == 0.0f) ? 0.0f : r.mass / (in.area * in.density) * 10.0f;
+    r.thicknessMm =
+        (in.density == 0.0f || in.area == 0.0f) ? 0.0f : r.mass / (in.area * in.density) * 10.0f;
     if (!finite(r.thicknessMm)) r.thicknessMm = 0.0f;
     r.coating = in.area == 0.0f ? 0.0f : r.mass / in.area * 10000.0f;
     if (!finite(r.coating)) r.coating = 0.0f;
@@ -235,7 +244,8 @@ std::string Format_engineering(double value, int digits) {
 
 std::vector<std::string> coulometryReportLines(const CoulometryReport& r) {
     std::vector<std::string> l;
-    l.push_back(formatC("Quellon v%.*s - Coulometry report", static_cast<int>(kVersionText.size()), kVersionText.data()));
+    l.push_back(formatC("Quellon v%.*s - Coulometry report", static_cast<int>(kVersionText.size()),
+                        kVersionText.data()));
     l.emplace_back();
     l.emplace_back("INFORMATIONS:");
     l.push_back("Material of sample: " + r.sample);
@@ -282,10 +292,12 @@ std::vector<std::string> coulometryReportLines(const CoulometryReport& r) {
     return l;
 }
 
-std::optional<Message> writeCoulometryReport(const std::string& path, const CoulometryReport& report) {
+std::optional<Message> writeCoulometryReport(const std::string& path,
+                                             const CoulometryReport& report) {
     AtomicFileWriter out(path);
     for (const std::string& line : coulometryReportLines(report)) out.writeLine(line);
-    if (!out.commit()) return Message{"Error.", "The report could not be written to \"" + path + "\"."};
+    if (!out.commit())
+        return Message{"Error.", "The report could not be written to \"" + path + "\"."};
     return std::nullopt;
 }
 
@@ -298,7 +310,8 @@ ReportDefault coulometryReportDefault(const std::string& path, const std::string
         name = std::string_view(path).substr(cut + 1);
     }
     name = name.substr(0, name.rfind('.'));
-    d.name = name.empty() ? "coulometry" + extension : std::string(name) + "_coulometry" + extension;
+    d.name =
+        name.empty() ? "coulometry" + extension : std::string(name) + "_coulometry" + extension;
     return d;
 }
 

@@ -88,7 +88,8 @@ struct Transition {
     double slope = 0.0, middleIntercept = 0.0;
     float tStar = 0.0f, iStar = 0.0f;  // t* = 0: not found
 };
-Transition coulometryTransition(const CoulometryCycle& c, const CoulometryCursors& k, const AxisRanges& axes);
+Transition coulometryTransition(const CoulometryCycle& c, const CoulometryCursors& k,
+                                const AxisRanges& axes);
 
 // Inputs of the evaluation as the window's controls hold them.
 struct CoulometryInputs {
@@ -134,7 +135,8 @@ struct CoulometryReport {
 };
 std::vector<std::string> coulometryReportLines(const CoulometryReport& report);
 // Written whole or not at all; the message when it could not be written.
-std::optional<Message> writeCoulometryReport(const std::string& path, const CoulometryReport& report);
+std::optional<Message> writeCoulometryReport(const std::string& path,
+                                             const CoulometryReport& report);
 
 // Proposed report file: the data file's directory and its name cut at the
 // last "." followed by "_coulometry" + extension ("coulometry" + extension

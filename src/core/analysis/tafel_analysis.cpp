@@ -12,10 +12,14 @@ namespace quellon {
 
 std::optional<TafelColumns> tafelColumns(int family) {
     switch (family) {
-        case FILE_VANTORCORR: return TafelColumns{4, 3, 0, 12};
-        case FILE_POL99: return TafelColumns{4, 3, 0, 5};
-        case FILE_DUNMAR: return TafelColumns{8, 10, 5, 6};
-        default: return std::nullopt;
+        case FILE_VANTORCORR:
+            return TafelColumns{4, 3, 0, 12};
+        case FILE_POL99:
+            return TafelColumns{4, 3, 0, 5};
+        case FILE_DUNMAR:
+            return TafelColumns{8, 10, 5, 6};
+        default:
+            return std::nullopt;
     }
 }
 
@@ -41,7 +45,8 @@ TafelOpen openTafel(const DataSet& set) {
         if (cols->experiment) d.experiment[r - 1] = t.intAt(r, cols->experiment);
         if (cols->cycle) d.cycle[r - 1] = t.intAt(r, cols->cycle);
     }
-    if (std::any_of(d.experiment.begin(), d.experiment.end(), [&](int e) { return e != d.experiment[0]; })) {
+    if (std::any_of(d.experiment.begin(), d.experiment.end(),
+                    [&](int e) { return e != d.experiment[0]; })) {
         out.refusal = Message{"Error.", "The results don`t come from a single experiment."};
         return out;
     }
@@ -56,12 +61,15 @@ TafelOpen openTafel(const DataSet& set) {
     return out;
 }
 
-float logAbs(float j) { return static_cast<float>(std::log10(std::fabs(j == 0.0f ? 1.0e-15f : j))); }
+float logAbs(float j) {
+    return static_cast<float>(std::log10(std::fabs(j == 0.0f ? 1.0e-15f : j)));
+}
 
 TafelRangeResult tafelRange(const TafelData& d, int cycle, float Emin, float Emax) {
     TafelRangeResult out;
     if (Emax <= Emin) {
-        out.refusal = Message{"Error.", "The \"Maximum E value\" must be greater than \"Minimal E value\""};
+        out.refusal =
+            Message{"Error.", "The \"Maximum E value\" must be greater than \"Minimal E value\""};
         return out;
     }
     // The polarisation run: restarted by a new cathodic minimum, extended by
@@ -83,8 +91,8 @@ TafelRangeResult tafelRange(const TafelData& d, int cycle, float Emin, float Ema
             hi = E;
         }
     }
-    if (start < 0 || d.j[static_cast<std::size_t>(end)] < 0.0f || d.j[static_cast<std::size_t>(start)] > 0.0f ||
-        end <= start)
+    if (start < 0 || d.j[static_cast<std::size_t>(end)] < 0.0f ||
+        d.j[static_cast<std::size_t>(start)] > 0.0f || end <= start)
         return out;
 
     // Cut to the E window.
@@ -115,16 +123,21 @@ TafelRangeResult tafelRange(const TafelData& d, int cycle, float Emin, float Ema
 std::optional<TafelAxes> tafelAxes(int graphType, const std::string& eLabel) {
     const std::string absJ = "| j |", logJ = "log( | j | )";
     switch (graphType) {
-        case 1: return TafelAxes{false, true, absJ, eLabel};
-        case 2: return TafelAxes{false, false, logJ, eLabel};
-        case 3: return TafelAxes{true, true, eLabel, absJ};
-        case 4: return TafelAxes{true, false, eLabel, logJ};
-        default: return std::nullopt;
+        case 1:
+            return TafelAxes{false, true, absJ, eLabel};
+        case 2:
+            return TafelAxes{false, false, logJ, eLabel};
+        case 3:
+            return TafelAxes{true, true, eLabel, absJ};
+        case 4:
+            return TafelAxes{true, false, eLabel, logJ};
+        default:
+            return std::nullopt;
     }
 }
 
-void tafelPoints(int graphType, const std::vector<float>& E, const std::vector<float>& j, std::vector<double>& x,
-                 std::vector<double>& y) {
+void tafelPoints(int graphType, const std::vector<float>& E, const std::vector<float>& j,
+                 std::vector<double>& x, std::vector<double>& y) {
     x.clear();
     y.clear();
     for (std::size_t i = 0; i < E.size(); ++i) {
@@ -144,7 +157,8 @@ std::pair<double, double> tafelAxisRange(double low, double high, bool logarithm
         low -= 0.1 * span;
         high += 0.1 * span;
     }
-    return {Round_down_digits(static_cast<float>(low), 1), Round_up_digits(static_cast<float>(high), 1)};
+    return {Round_down_digits(static_cast<float>(low), 1),
+            Round_up_digits(static_cast<float>(high), 1)};
 }
 
 namespace {
@@ -158,7 +172,8 @@ void place(int graphType, double L, double E, double& x, double& y) {
 
 }  // namespace
 
-std::pair<Segment, Segment> tafelLines(int graphType, const TafelResult& r, const AxisRanges& axes) {
+std::pair<Segment, Segment> tafelLines(int graphType, const TafelResult& r,
+                                       const AxisRanges& axes) {
     const bool logAxis = graphType == 1 || graphType == 3;
     const double L0 = std::log10(r.Jkor);
     const double Ls = logAxis ? std::log10(r.Jkor / 2.0) : L0 - std::fabs(L0 / 20.0);
@@ -184,7 +199,8 @@ std::pair<Segment, Segment> tafelLines(int graphType, const TafelResult& r, cons
     return {anodic, cathodic};
 }
 
-ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2, const AxisRanges& axes) {
+ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2,
+                      const AxisRanges& axes) {
     ManualLine line;
     if (x1 == x2) {  // vertical: no slope, the segment between the cursors
         line.segment = {x1, y1, x2, y2};
@@ -200,8 +216,13 @@ ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2,
             const double b = (y1 - y2) / (std::log10(std::fabs(x1)) - std::log10(std::fabs(x2)));
             line.slope = b;
             line.intercept = y1 - b * std::log10(std::fabs(x1));
-            yAt = [=](double X) { return y1 + b * (std::log10(std::fabs(X)) - std::log10(std::fabs(x1))); };
-            if (b != 0) xAtLimit = [=](double Y) { return std::pow(10.0, (Y - y1) / b + std::log10(std::fabs(x1))); };
+            yAt = [=](double X) {
+                return y1 + b * (std::log10(std::fabs(X)) - std::log10(std::fabs(x1)));
+            };
+            if (b != 0)
+                xAtLimit = [=](double Y) {
+                    return std::pow(10.0, (Y - y1) / b + std::log10(std::fabs(x1)));
+                };
             break;
         }
         case 3: {
@@ -209,9 +230,13 @@ ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2,
             const double s = (std::log10(std::fabs(y1)) - std::log10(std::fabs(y2))) / (x1 - x2);
             line.slope = s;
             line.intercept = std::log10(std::fabs(y1)) - x1 * s;
-            yAt = [=](double X) { return std::pow(10.0, std::log10(std::fabs(y1)) + (X - x1) * s); };
+            yAt = [=](double X) {
+                return std::pow(10.0, std::log10(std::fabs(y1)) + (X - x1) * s);
+            };
             if (s != 0)
-                xAtLimit = [=](double Y) { return x1 + (std::log10(std::fabs(Y)) - std::log10(std::fabs(y1))) / s; };
+                xAtLimit = [=](double Y) {
+                    return x1 + (std::log10(std::fabs(Y)) - std::log10(std::fabs(y1))) / s;
+                };
             break;
         }
         case 2:
@@ -224,7 +249,8 @@ ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2,
             if (s != 0) xAtLimit = [=](double Y) { return (Y - a) / s; };
             break;
         }
-        default: return line;
+        default:
+            return line;
     }
     auto end = [&](double X, double& outX, double& outY) {
         double Y = yAt(X);
@@ -241,8 +267,9 @@ ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2,
     return line;
 }
 
-std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& an, double x1, double y1,
-                                              const ManualLine& ca, double x3, double y3) {
+std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& an, double x1,
+                                              double y1, const ManualLine& ca, double x3,
+                                              double y3) {
     if (an.slope == 0.0 || ca.slope == 0.0 || an.slope == ca.slope) return std::nullopt;
     TafelResult r;
     r.analysisType = TAFEL_MANUAL;
@@ -251,7 +278,9 @@ std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& a
     switch (graphType) {
         case 1: {
             if (x1 == 0 || x3 == 0) return std::nullopt;
-            const double L = ((y3 - y1) + s1 * std::log10(std::fabs(x1)) - s2 * std::log10(std::fabs(x3))) / (s1 - s2);
+            const double L =
+                ((y3 - y1) + s1 * std::log10(std::fabs(x1)) - s2 * std::log10(std::fabs(x3))) /
+                (s1 - s2);
             r.Jkor = std::pow(10.0, L);
             if (r.Jkor == 0.0) return std::nullopt;
             r.Ekor = y1 + s1 * (std::log10(std::fabs(r.Jkor)) - std::log10(std::fabs(x1)));
@@ -269,7 +298,8 @@ std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& a
         }
         case 3: {
             if (y1 == 0 || y3 == 0) return std::nullopt;
-            r.Ekor = (x1 * s1 + (std::log10(std::fabs(y3)) - std::log10(std::fabs(y1))) - x3 * s2) / (s1 - s2);
+            r.Ekor = (x1 * s1 + (std::log10(std::fabs(y3)) - std::log10(std::fabs(y1))) - x3 * s2) /
+                     (s1 - s2);
             r.Jkor = std::pow(10.0, (r.Ekor - x1) * s1 + std::log10(std::fabs(y1)));
             r.Ba = 1.0 / std::fabs(s1);
             r.Bc = 1.0 / std::fabs(s2);
@@ -282,7 +312,8 @@ std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& a
             r.Bc = 1.0 / std::fabs(s2);
             break;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
     r.Rpol = std::fabs(r.Ba * r.Bc / ((r.Ba + r.Bc) * r.Jkor * 2.303));
     return r;

@@ -23,8 +23,8 @@ std::optional<TafelColumns> tafelColumns(int family);
 struct TafelData {
     std::vector<float> E, j;
     std::vector<int> experiment, cycle;
-    std::string fileName;  // the window title
-    std::string eLabel;    // label of the E column, an axis title
+    std::string fileName;     // the window title
+    std::string eLabel;       // label of the E column, an axis title
     std::vector<int> cycles;  // distinct cycle numbers in order of appearance
     float initialEmin = 0.0f, initialEmax = 0.0f;
 };
@@ -56,7 +56,7 @@ TafelRangeResult tafelRange(const TafelData& data, int cycle, float Emin, float 
 
 // Axes of a graph type (1 to 4).
 struct TafelAxes {
-    bool xIsE = false;   // types 3, 4
+    bool xIsE = false;     // types 3, 4
     bool logAxis = false;  // |j| on a logarithmic axis: types 1 (X) and 3 (Y)
     std::string xTitle, yTitle;
 };
@@ -87,13 +87,15 @@ struct ManualLine {
     Segment segment;
     bool valid = false;  // false: the cursors give no line on this graph type
 };
-ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2, const AxisRanges& axes);
+ManualLine manualLine(int graphType, double x1, double y1, double x2, double y2,
+                      const AxisRanges& axes);
 
 // Intersection of the anodic line (through cursor 1 at (x1, y1)) and the
 // cathodic line (through cursor 3 at (x3, y3)): Ekor, Jkor, Ba, Bc, Rpol in
 // base units; nothing when the lines do not cross.
-std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& anodic, double x1, double y1,
-                                              const ManualLine& cathodic, double x3, double y3);
+std::optional<TafelResult> manualIntersection(int graphType, const ManualLine& anodic, double x1,
+                                              double y1, const ManualLine& cathodic, double x3,
+                                              double y3);
 
 // Corrosion rate in g/(m2*year) from the electrochemical equivalent k [g/C]
 // and the corrosion current density [A/cm2]; k from M/(nF).

@@ -395,9 +395,9 @@ bool TafelFitter::jacobianColumns(const TafelResult& p) {
     columns_.resize(6 * n);
     double* c[6];
     for (int k = 0; k < 6; ++k) c[k] = columns_.data() + static_cast<std::size_t>(k) * n;
-    const ColumnInput in{E_.data(), terms_.up.data(), terms_.down.data(), n,
-                         p.Ekor,    p.Jkor,           p.Jc,              invBa,
-                         invBc,     terms_.invJLc};
+    const ColumnInput in{
+        E_.data(), terms_.up.data(), terms_.down.data(), n, p.Ekor, p.Jkor, p.Jc, invBa,
+        invBc,     terms_.invJLc};
     if (diffusion)
         diffusionColumns(in, c[0], c[1], c[2], c[3], c[4], c[5]);
     else
@@ -408,9 +408,10 @@ bool TafelFitter::jacobianColumns(const TafelResult& p) {
         factor_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             const double m = terms_.model[i];
-            factor_[i] = weight_[i] == 0.0
-                             ? 0.0
-                             : 1.0 / (kLn10 * (std::fabs(m) < 1e-300 ? std::copysign(1e-300, m) : m));
+            factor_[i] =
+                weight_[i] == 0.0
+                    ? 0.0
+                    : 1.0 / (kLn10 * (std::fabs(m) < 1e-300 ? std::copysign(1e-300, m) : m));
         }
         factor = factor_.data();
     } else if (!weight_.empty()) {

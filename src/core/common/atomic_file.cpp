@@ -4,8 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <system_error>
 
 #include <dirent.h>
@@ -60,7 +60,8 @@ void removeOrphans(const std::string& folder, const std::string& name) {
         struct stat st {};
         // A writer holds a lock on its file while it writes; one that died does
         // not. A file only just made may not be locked yet: left for later.
-        const bool old = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::time(nullptr) - st.st_mtime > kOrphanAge;
+        const bool old = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                         ::time(nullptr) - st.st_mtime > kOrphanAge;
         if (old && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
         ::close(fd);
     }
@@ -77,8 +78,10 @@ mode_t currentUmask() {
 
 bool isTemporaryOf(std::string_view fileName, std::string_view targetName) {
     const std::size_t fixed = 1 + targetName.size() + 1 + kRandomChars + kTempSuffix.size();
-    return fileName.size() == fixed && fileName[0] == '.' && fileName.substr(1, targetName.size()) == targetName &&
-           fileName[1 + targetName.size()] == '.' && fileName.substr(fixed - kTempSuffix.size()) == kTempSuffix;
+    return fileName.size() == fixed && fileName[0] == '.' &&
+           fileName.substr(1, targetName.size()) == targetName &&
+           fileName[1 + targetName.size()] == '.' &&
+           fileName.substr(fixed - kTempSuffix.size()) == kTempSuffix;
 }
 
 WriteError writeRefusal(const std::string& target) {
@@ -97,7 +100,8 @@ AtomicFileWriter::AtomicFileWriter(std::string target) : target_(resolve(target)
     const bool exists = ::stat(target_.c_str(), &st) == 0;
     const auto [folder, name] = split(target_);
     removeOrphans(folder, name);
-    std::string pattern = folder + "/." + name + "." + std::string(kRandomChars, 'X') + std::string(kTempSuffix);
+    std::string pattern =
+        folder + "/." + name + "." + std::string(kRandomChars, 'X') + std::string(kTempSuffix);
     fd_ = ::mkostemps(pattern.data(), static_cast<int>(kTempSuffix.size()), O_CLOEXEC);
     if (fd_ < 0) {
         error_ = WriteError::Failed;
@@ -146,7 +150,8 @@ bool AtomicFileWriter::commit() {
     if (error_ == WriteError::None && ::fsync(fd_) != 0) error_ = WriteError::Failed;
     // The lock goes with the descriptor, after the rename: a writer that is
     // renaming is never taken for a dead one.
-    if (error_ == WriteError::None && std::rename(temp_.c_str(), target_.c_str()) != 0) error_ = WriteError::Failed;
+    if (error_ == WriteError::None && std::rename(temp_.c_str(), target_.c_str()) != 0)
+        error_ = WriteError::Failed;
     if (::close(fd_) != 0 && error_ == WriteError::None) error_ = WriteError::Failed;
     fd_ = -1;
     if (error_ != WriteError::None) return false;

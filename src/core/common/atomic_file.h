@@ -21,7 +21,7 @@ enum class WriteError {
 };
 
 class AtomicFileWriter {
-public:
+  public:
     explicit AtomicFileWriter(std::string target);
     ~AtomicFileWriter();  // removes the temporary file unless committed
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -43,7 +43,7 @@ public:
     const std::string& target() const { return target_; }
     const std::string& tempPath() const { return temp_; }
 
-private:
+  private:
     bool flush();
     std::string target_;
     std::string temp_;

@@ -44,8 +44,10 @@ std::int32_t parseIntPrefix(std::string_view s) {
         ++i;
     }
     if (negative) v = -v;
-    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    if (v > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(v);
 }
 
@@ -66,11 +68,13 @@ double parseDoublePrefix(std::string_view s, std::size_t& consumed) {
 
     // Hexadecimal, infinities and NaN: rare, leave them to the library.
     if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
-        if (end - p >= 3 && (isHexDigit(p[2]) || (p[2] == '.' && end - p >= 4 && isHexDigit(p[3])))) {
+        if (end - p >= 3 &&
+            (isHexDigit(p[2]) || (p[2] == '.' && end - p >= 4 && isHexDigit(p[3])))) {
             std::string copy(numStart, end);
             char* stop = nullptr;
             const double v = std::strtod(copy.c_str(), &stop);
-            consumed = static_cast<std::size_t>(numStart - s.data()) + static_cast<std::size_t>(stop - copy.c_str());
+            consumed = static_cast<std::size_t>(numStart - s.data()) +
+                       static_cast<std::size_t>(stop - copy.c_str());
             return negative ? -v : v;
         }
         consumed = static_cast<std::size_t>(p + 1 - s.data());  // "0x" alone reads as 0
@@ -93,12 +97,14 @@ double parseDoublePrefix(std::string_view s, std::size_t& consumed) {
     // 19 digits (which could overflow the mantissa) take the general path.
     std::uint64_t mantissa = 0;
     const char* intStart = p;
-    while (p < end && static_cast<unsigned>(*p - '0') < 10u) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    while (p < end && static_cast<unsigned>(*p - '0') < 10u)
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
     std::ptrdiff_t digits = p - intStart;
     std::ptrdiff_t fractionDigits = 0;
     if (p < end && *p == '.') {
         const char* fracStart = ++p;
-        while (p < end && static_cast<unsigned>(*p - '0') < 10u) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+        while (p < end && static_cast<unsigned>(*p - '0') < 10u)
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
         fractionDigits = p - fracStart;
         digits += fractionDigits;
     }
@@ -120,7 +126,8 @@ double parseDoublePrefix(std::string_view s, std::size_t& consumed) {
     double v;
     if (digits <= 19 && mantissa == 0) {
         v = 0.0;
-    } else if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && exp10 >= -22 && exp10 <= 22) {
+    } else if (digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && exp10 >= -22 &&
+               exp10 <= 22) {
         v = static_cast<double>(mantissa);
         v = exp10 < 0 ? v / kPow10[-exp10] : v * kPow10[exp10];
     } else {
@@ -195,7 +202,8 @@ bool appendEQuick(std::string& out, double v, int precision) {
     const std::int64_t high = low * 10;
     int e2 = 0;
     std::frexp(a, &e2);
-    int k = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // the exponent or one less
+    int k =
+        static_cast<int>(std::floor((e2 - 1) * 0.30102999566398120));  // the exponent or one less
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int j = k - precision;
         if (j < -22 || j > 22) return false;

@@ -9,7 +9,7 @@
 namespace quellon {
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string_view text) : text_(text) {}
 
     // " " and "\n" in a pattern: any run of white space, line ends included.
@@ -28,7 +28,7 @@ public:
     std::size_t position() const { return pos_; }
     bool atEnd() const { return pos_ >= text_.size(); }
 
-private:
+  private:
     std::string_view text_;
     std::size_t pos_ = 0;
 };

@@ -15,14 +15,14 @@ struct Message {
 
 // Progress of a long operation in percent (0 to 100).
 class ProgressSink {
-public:
+  public:
     virtual ~ProgressSink() = default;
     virtual void progress(double percent) = 0;
 };
 
 // Progress lines of a computation.
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void line(const std::string& text) = 0;
 };

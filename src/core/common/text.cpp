@@ -68,7 +68,8 @@ const char* findLineEnd(const char* p, const char* end) {
     const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
         if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
@@ -101,7 +102,8 @@ std::size_t countLineFeeds(std::string_view bytes) {
     while (end - p >= 16) {
         __m128i counts = zero;
         for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16)
-            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
+            counts = _mm_sub_epi8(
+                counts, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf));
         const __m128i sums = _mm_sad_epu8(counts, zero);
         n += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
              static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
@@ -115,7 +117,8 @@ ByteBuffer::ByteBuffer(std::size_t capacity) : capacity_(capacity) {
 #if defined(__unix__)
     constexpr std::size_t kMapFrom = std::size_t{1} << 21;
     if (capacity >= kMapFrom) {
-        void* p = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p =
+            ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
 #if defined(MADV_HUGEPAGE)
             ::madvise(p, capacity, MADV_HUGEPAGE);
@@ -153,7 +156,8 @@ ByteBuffer::~ByteBuffer() { reset(); }
 
 void ByteBuffer::reset() {
 #if defined(__unix__)
-    if (mapped_) ::munmap(data_, capacity_);
+    if (mapped_)
+        ::munmap(data_, capacity_);
     else
 #endif
         delete[] data_;
@@ -165,7 +169,8 @@ void ByteBuffer::reset() {
 std::uint64_t memoryBudget() {
 #if defined(__unix__)
     const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGE_SIZE);
-    if (pages > 0 && pageSize > 0) return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
+    if (pages > 0 && pageSize > 0)
+        return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / 2;
 #endif
     return std::uint64_t{2} << 30;
 }
@@ -217,7 +222,8 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
     };
     try {
         // The size is a first guess only: the buffer follows what is read.
-        std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(out.size, limit)) + 1;
+        std::size_t capacity =
+            static_cast<std::size_t>(std::min<std::uint64_t>(out.size, limit)) + 1;
         out.buffer = ByteBuffer(capacity);
         if (!out.buffer.data()) return fail(ReadError::TooLarge);
         std::size_t& used = out.length;
@@ -225,8 +231,8 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
         for (;;) {
             if (used == capacity) {
                 if (used >= limit) return fail(ReadError::TooLarge);
-                const std::size_t grown =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16)));
+                const std::size_t grown = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(limit, std::max<std::size_t>(used * 2, 1 << 16)));
                 ByteBuffer bigger(grown);
                 std::memcpy(bigger.data(), out.buffer.data(), used);
                 out.buffer = std::move(bigger);
@@ -235,14 +241,16 @@ FileRead readRegularFile(const std::string& path, std::uint64_t limit,
             // Until the first line has been judged, read no more than its first 64 KiB.
             const std::size_t room = capacity - used;
             const std::size_t want =
-                checked ? room : std::min<std::size_t>(room, used < (1u << 16) ? (1u << 16) - used : 1);
+                checked ? room
+                        : std::min<std::size_t>(room, used < (1u << 16) ? (1u << 16) - used : 1);
             const ssize_t n = ::read(fd, out.buffer.data() + used, want);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return fail(ReadError::Unreadable);
             }
             used += static_cast<std::size_t>(n);
-            if (!checked && (n == 0 || used >= (1u << 16) || std::memchr(out.buffer.data(), '\n', used))) {
+            if (!checked &&
+                (n == 0 || used >= (1u << 16) || std::memchr(out.buffer.data(), '\n', used))) {
                 checked = true;
                 std::string_view first(out.buffer.data(), used);
                 first = first.substr(0, std::min(first.find('\n'), first.find('\r')));
@@ -365,7 +373,11 @@ bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        std::size_t len = c < 0x80             ? 1
+                          : (c & 0xE0) == 0xC0 ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
         if (len == 0 || i + len > bytes.size() || (len == 2 && c < 0xC2)) return false;
         for (std::size_t k = 1; k < len; ++k)
             if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;

@@ -25,14 +25,14 @@ inline std::string_view cutTo(std::string_view s, std::size_t maxLen) {
 // Walks the lines of a byte buffer. A line ends at LF, CR LF or a lone CR.
 // The text after the last line end is a line when it is not empty.
 class LineCursor {
-public:
+  public:
     explicit LineCursor(std::string_view data) : data_(data) {}
     bool next(std::string_view& line);
     // Bytes consumed so far, line ends included.
     std::size_t position() const { return pos_; }
     bool atEnd() const { return pos_ >= data_.size(); }
 
-private:
+  private:
     std::string_view data_;
     std::size_t pos_ = 0;
 };
@@ -53,7 +53,7 @@ enum class ReadError {
 // Memory for file bytes, taken from the system in large pages where it can
 // (a large file is read without a page fault per 4 KiB); not cleared.
 class ByteBuffer {
-public:
+  public:
     ByteBuffer() = default;
     explicit ByteBuffer(std::size_t capacity);
     ByteBuffer(ByteBuffer&& other) noexcept;
@@ -65,7 +65,7 @@ public:
     std::size_t capacity() const { return capacity_; }
     void reset();
 
-private:
+  private:
     char* data_ = nullptr;
     std::size_t capacity_ = 0;
     bool mapped_ = false;

@@ -200,7 +200,8 @@ EnsureResult ensureConfigFile(const std::string& programDir, std::string* keptAs
         // Not ours, but perhaps the user's models in another form: kept aside.
         if (!bytes->empty()) {
             std::string kept = path + ".bad";
-            for (int n = 2; fs::exists(fs::symlink_status(kept, ec)); ++n) kept = path + ".bad." + std::to_string(n);
+            for (int n = 2; fs::exists(fs::symlink_status(kept, ec)); ++n)
+                kept = path + ".bad." + std::to_string(n);
             if (std::rename(path.c_str(), kept.c_str()) != 0) return EnsureResult::Failed;
             if (keptAs) *keptAs = kept;
         }
@@ -213,8 +214,9 @@ EnsureResult ensureConfigFile(const std::string& programDir, std::string* keptAs
 }
 
 Message keptConfigMessage(const std::string& keptAs) {
-    return Message{"Warning", "config.ini was not a configuration file of this program. It was kept as \"" +
-                                  std::string(fileNameOf(keptAs)) + "\" and a new config.ini was written."};
+    return Message{"Warning",
+                   "config.ini was not a configuration file of this program. It was kept as \"" +
+                       std::string(fileNameOf(keptAs)) + "\" and a new config.ini was written."};
 }
 
 }  // namespace quellon

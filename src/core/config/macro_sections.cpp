@@ -29,11 +29,16 @@ std::optional<std::string> separatorFromField(std::string_view field) {
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
         return std::string(field.substr(1, field.size() - 2));
     switch (parseIntPrefix(field)) {
-        case 1: return " ";
-        case 2: return "\t";
-        case 3: return ";";
-        case 4: return ",";
-        default: return std::nullopt;
+        case 1:
+            return " ";
+        case 2:
+            return "\t";
+        case 3:
+            return ";";
+        case 4:
+            return ",";
+        default:
+            return std::nullopt;
     }
 }
 

@@ -25,9 +25,15 @@ int DataTable::addColumn(std::string label, CellType type, int width) {
     col.type = type;
     col.width = width;
     switch (type) {
-        case CellType::Integer: col.ints.assign(static_cast<std::size_t>(rows_), 0); break;
-        case CellType::Value: col.values.assign(static_cast<std::size_t>(rows_), 0.0f); break;
-        case CellType::Text: col.texts.assign(static_cast<std::size_t>(rows_), std::string{}); break;
+        case CellType::Integer:
+            col.ints.assign(static_cast<std::size_t>(rows_), 0);
+            break;
+        case CellType::Value:
+            col.values.assign(static_cast<std::size_t>(rows_), 0.0f);
+            break;
+        case CellType::Text:
+            col.texts.assign(static_cast<std::size_t>(rows_), std::string{});
+            break;
     }
     columns_.push_back(std::move(col));
     return columnCount();
@@ -37,9 +43,12 @@ std::int32_t DataTable::intAt(int row, int c) const {
     const Column& col = column(c);
     const auto i = static_cast<std::size_t>(row - 1);
     switch (col.type) {
-        case CellType::Integer: return col.ints[i];
-        case CellType::Value: return cutToInt(col.values[i]);
-        case CellType::Text: return parseIntPrefix(col.texts[i]);
+        case CellType::Integer:
+            return col.ints[i];
+        case CellType::Value:
+            return cutToInt(col.values[i]);
+        case CellType::Text:
+            return parseIntPrefix(col.texts[i]);
     }
     return 0;
 }
@@ -48,9 +57,12 @@ float DataTable::valueAt(int row, int c) const {
     const Column& col = column(c);
     const auto i = static_cast<std::size_t>(row - 1);
     switch (col.type) {
-        case CellType::Integer: return static_cast<float>(col.ints[i]);
-        case CellType::Value: return col.values[i];
-        case CellType::Text: return parseFloatPrefix(col.texts[i]);
+        case CellType::Integer:
+            return static_cast<float>(col.ints[i]);
+        case CellType::Value:
+            return col.values[i];
+        case CellType::Text:
+            return parseFloatPrefix(col.texts[i]);
     }
     return 0.0f;
 }
@@ -63,28 +75,36 @@ const std::string& DataTable::textAt(int row, int c) const {
 void DataTable::setInt(int row, int c, std::int32_t v) {
     Column& col = column(c);
     const auto i = static_cast<std::size_t>(row - 1);
-    if (col.type == CellType::Integer) col.ints[i] = v;
-    else if (col.type == CellType::Value) col.values[i] = static_cast<float>(v);
+    if (col.type == CellType::Integer)
+        col.ints[i] = v;
+    else if (col.type == CellType::Value)
+        col.values[i] = static_cast<float>(v);
 }
 
 void DataTable::setValue(int row, int c, float v) {
     Column& col = column(c);
     const auto i = static_cast<std::size_t>(row - 1);
-    if (col.type == CellType::Value) col.values[i] = v;
-    else if (col.type == CellType::Integer) col.ints[i] = cutToInt(v);
+    if (col.type == CellType::Value)
+        col.values[i] = v;
+    else if (col.type == CellType::Integer)
+        col.ints[i] = cutToInt(v);
 }
 
 void DataTable::setText(int row, int c, std::string_view v) {
     Column& col = column(c);
-    if (col.type == CellType::Text) col.texts[static_cast<std::size_t>(row - 1)] = std::string(v.substr(0, std::min(v.size(), kTextCellMax)));
+    if (col.type == CellType::Text)
+        col.texts[static_cast<std::size_t>(row - 1)] =
+            std::string(v.substr(0, std::min(v.size(), kTextCellMax)));
 }
 
 std::vector<float> DataTable::columnAsFloats(int c) const {
     const Column& col = column(c);
     std::vector<float> out(static_cast<std::size_t>(rows_), 0.0f);
-    if (col.type == CellType::Value) std::copy(col.values.begin(), col.values.end(), out.begin());
+    if (col.type == CellType::Value)
+        std::copy(col.values.begin(), col.values.end(), out.begin());
     else if (col.type == CellType::Integer)
-        std::transform(col.ints.begin(), col.ints.end(), out.begin(), [](std::int32_t v) { return static_cast<float>(v); });
+        std::transform(col.ints.begin(), col.ints.end(), out.begin(),
+                       [](std::int32_t v) { return static_cast<float>(v); });
     return out;
 }
 
@@ -93,9 +113,12 @@ void DataTable::appendRows(int n) { insertRows(rows_ + 1, n); }
 void DataTable::insertRows(int row, int n) {
     if (n <= 0 || row < 1 || row > rows_ + 1) return;
     for (Column& col : columns_) {
-        if (col.type == CellType::Integer) insertAt(col.ints, row, n);
-        else if (col.type == CellType::Value) insertAt(col.values, row, n);
-        else insertAt(col.texts, row, n);
+        if (col.type == CellType::Integer)
+            insertAt(col.ints, row, n);
+        else if (col.type == CellType::Value)
+            insertAt(col.values, row, n);
+        else
+            insertAt(col.texts, row, n);
     }
     rows_ += n;
 }
@@ -103,18 +126,24 @@ void DataTable::insertRows(int row, int n) {
 void DataTable::deleteRows(int row, int n) {
     if (n <= 0 || row < 1 || row + n - 1 > rows_) return;
     for (Column& col : columns_) {
-        if (col.type == CellType::Integer) eraseAt(col.ints, row, n);
-        else if (col.type == CellType::Value) eraseAt(col.values, row, n);
-        else eraseAt(col.texts, row, n);
+        if (col.type == CellType::Integer)
+            eraseAt(col.ints, row, n);
+        else if (col.type == CellType::Value)
+            eraseAt(col.values, row, n);
+        else
+            eraseAt(col.texts, row, n);
     }
     rows_ -= n;
 }
 
 void DataTable::reserveRows(std::size_t n) {
     for (Column& col : columns_) {
-        if (col.type == CellType::Integer) col.ints.reserve(n);
-        else if (col.type == CellType::Value) col.values.reserve(n);
-        else col.texts.reserve(n);
+        if (col.type == CellType::Integer)
+            col.ints.reserve(n);
+        else if (col.type == CellType::Value)
+            col.values.reserve(n);
+        else
+            col.texts.reserve(n);
     }
 }
 

@@ -25,7 +25,7 @@ struct Column {
 };
 
 class DataTable {
-public:
+  public:
     int rowCount() const { return rows_; }
     int columnCount() const { return static_cast<int>(columns_.size()); }
 
@@ -64,7 +64,7 @@ public:
     // every column, commit the row.
     void commitRow() { ++rows_; }
 
-private:
+  private:
     std::vector<Column> columns_;
     int rows_ = 0;
 };

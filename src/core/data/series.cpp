@@ -7,12 +7,18 @@ namespace quellon {
 
 int seriesColumn(int family) {
     switch (family) {
-        case FILE_VANTORCORR: return 12;
-        case FILE_KELMOD: return 8;
-        case FILE_POL99: return 5;
-        case FILE_VANTOR0961: return 4;
-        case FILE_DUNMAR: return 4;
-        default: return 0;
+        case FILE_VANTORCORR:
+            return 12;
+        case FILE_KELMOD:
+            return 8;
+        case FILE_POL99:
+            return 5;
+        case FILE_VANTOR0961:
+            return 4;
+        case FILE_DUNMAR:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -29,8 +35,9 @@ std::vector<SeriesEntry> seriesEntries(const DataSet& data) {
     for (int r = 1; r <= rows; ++r) {
         const int number = t.intAt(r, col);
         if (r > 1 && number == t.intAt(r - 1, col)) continue;
-        out.push_back({dunmar ? formatC("R: %d  S: %d", number, t.intAt(r, 5)) : formatC("C: %d", number),
-                       r - 1});
+        out.push_back(
+            {dunmar ? formatC("R: %d  S: %d", number, t.intAt(r, 5)) : formatC("C: %d", number),
+             r - 1});
     }
     return out;
 }

@@ -31,8 +31,10 @@ void Workspace::close(int slot) {
     fileSlots[slot] = FileSlot{};
     auto it = std::find(openList_.begin(), openList_.end(), slot);
     if (it != openList_.end()) openList_.erase(it);
-    if (openList_.empty()) selected_ = -1;
-    else selected_ = std::min(selected_, static_cast<int>(openList_.size()) - 1);
+    if (openList_.empty())
+        selected_ = -1;
+    else
+        selected_ = std::min(selected_, static_cast<int>(openList_.size()) - 1);
 }
 
 void Workspace::selectEntry(int entry) {
@@ -47,7 +49,8 @@ bool Workspace::selectSlot(int slot) {
 }
 
 int Workspace::current() const {
-    return selected_ >= 0 && selected_ < static_cast<int>(openList_.size()) ? openList_[selected_] : -1;
+    return selected_ >= 0 && selected_ < static_cast<int>(openList_.size()) ? openList_[selected_]
+                                                                            : -1;
 }
 
 DataSet* Workspace::dataSet(int slot) {

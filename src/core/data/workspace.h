@@ -29,7 +29,7 @@ struct PlotSlot {
 };
 
 class Workspace {
-public:
+  public:
     static constexpr int kFileSlots = 10;
     static constexpr int kPlotSlots = 14;
 
@@ -67,7 +67,7 @@ public:
     void freePlotSlot(int index);
     void freeAllPlotSlots();
 
-private:
+  private:
     std::vector<int> openList_;
     int selected_ = -1;
     int nextTable_ = 1;

@@ -30,7 +30,7 @@ CellType columnType(int c) {
 }
 
 class DunmarReader final : public FamilyReader {
-public:
+  public:
     bool setupColumns(DataTable& table, std::string_view columnHead) override {
         std::string_view rest = columnHead;
         std::string label;
@@ -52,15 +52,21 @@ public:
             const std::string_view f = fields.next();
             Column& col = *cols_[c - 1];
             switch (col.type) {
-                case CellType::Integer: col.ints.push_back(parseIntPrefix(f)); break;
-                case CellType::Value: col.values.push_back(parseFloatPrefix(f)); break;
-                case CellType::Text: col.texts.emplace_back(cutTo(skipControls(f), kTextCellMax)); break;
+                case CellType::Integer:
+                    col.ints.push_back(parseIntPrefix(f));
+                    break;
+                case CellType::Value:
+                    col.values.push_back(parseFloatPrefix(f));
+                    break;
+                case CellType::Text:
+                    col.texts.emplace_back(cutTo(skipControls(f), kTextCellMax));
+                    break;
             }
         }
         table.commitRow();
     }
 
-private:
+  private:
     std::array<Column*, kColumns> cols_{};
 };
 
@@ -71,11 +77,13 @@ struct FieldFormat {
     std::string_view after;
 };
 constexpr FieldFormat kLine[kColumns] = {
-    {Kind::Int, ";\t"},  {Kind::Text, ";\t"}, {Kind::E, ";\t"},     {Kind::Int, ";\t\t"}, {Kind::Int, ";\t\t"},
-    {Kind::Int, ";\t\t"}, {Kind::E, ";\t"},   {Kind::F, ";\t"},     {Kind::E, ";\t"},     {Kind::E, ";\t\t"},
-    {Kind::E, ";\t\t"},  {Kind::E, ";\t\t"},  {Kind::E, ";\t\t\t"}, {Kind::E, ";\t\t"},   {Kind::F, ";\t"},
-    {Kind::F, ";\t"},    {Kind::F, ";\t"},    {Kind::F, ";\t"},     {Kind::F, ";\t"},     {Kind::F, ";\t"},
-    {Kind::F, ";\t"},    {Kind::F, ";\t"},    {Kind::F, ";\t"},     {Kind::F, ";\t"},     {Kind::Int, ";"},
+    {Kind::Int, ";\t"},   {Kind::Text, ";\t"},  {Kind::E, ";\t"},   {Kind::Int, ";\t\t"},
+    {Kind::Int, ";\t\t"}, {Kind::Int, ";\t\t"}, {Kind::E, ";\t"},   {Kind::F, ";\t"},
+    {Kind::E, ";\t"},     {Kind::E, ";\t\t"},   {Kind::E, ";\t\t"}, {Kind::E, ";\t\t"},
+    {Kind::E, ";\t\t\t"}, {Kind::E, ";\t\t"},   {Kind::F, ";\t"},   {Kind::F, ";\t"},
+    {Kind::F, ";\t"},     {Kind::F, ";\t"},     {Kind::F, ";\t"},   {Kind::F, ";\t"},
+    {Kind::F, ";\t"},     {Kind::F, ";\t"},     {Kind::F, ";\t"},   {Kind::F, ";\t"},
+    {Kind::Int, ";"},
 };
 
 struct DunmarRow {
@@ -87,18 +95,26 @@ struct DunmarRow {
 void appendDunmarLine(const double* values, std::string_view time, std::string& out) {
     for (int c = 0; c < kColumns; ++c) {
         switch (kLine[c].kind) {
-            case Kind::Int: appendInt(out, static_cast<long long>(values[c])); break;
-            case Kind::Text: out.append(time); break;
-            case Kind::E: appendE(out, values[c]); break;
-            case Kind::F: appendF(out, values[c]); break;
+            case Kind::Int:
+                appendInt(out, static_cast<long long>(values[c]));
+                break;
+            case Kind::Text:
+                out.append(time);
+                break;
+            case Kind::E:
+                appendE(out, values[c]);
+                break;
+            case Kind::F:
+                appendF(out, values[c]);
+                break;
         }
         out.append(kLine[c].after);
     }
 }
 
 std::string stampText(const DateTime& t) {
-    return formatC("%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute, t.second,
-                   t.hundredths);
+    return formatC("%04d-%02d-%02d %02d:%02d:%02d.%02d", t.year, t.month, t.day, t.hour, t.minute,
+                   t.second, t.hundredths);
 }
 
 DateTime polStamp(const DataTable& t, int r) {
@@ -121,7 +137,9 @@ void parseDunmarFields(std::string_view text, HeadData& head) {
     //  Reference electrode:%[^\n] pH:%[^\n] temperature:%[^\n] Description:%[^\n] Name:%[^\n]"
     Scanner s(from);
     std::string_view v, skipped;
-    auto dropTab = [](std::string_view x) { return (!x.empty() && x[0] == '\t') ? x.substr(1) : x; };
+    auto dropTab = [](std::string_view x) {
+        return (!x.empty() && x[0] == '\t') ? x.substr(1) : x;
+    };
     auto field = [&](std::string_view keyword, std::string_view& out) {
         s.skipSpace();
         return s.literal(keyword) && s.restOfLine(out);
@@ -176,10 +194,14 @@ void parseDunmarHead(std::string_view text, HeadData& head) {
 bool writeDunmar(const DataSet& source, const std::string& out, const DateTime& now) {
     const int family = source.family;
     std::string_view sourceName;
-    if (family == FILE_VANTORCORR) sourceName = "VANTORCORR";
-    else if (family == FILE_VANTOR0961) sourceName = "VANTOR0961";
-    else if (family == FILE_POL99) sourceName = "POL99";
-    else return false;
+    if (family == FILE_VANTORCORR)
+        sourceName = "VANTORCORR";
+    else if (family == FILE_VANTOR0961)
+        sourceName = "VANTOR0961";
+    else if (family == FILE_POL99)
+        sourceName = "POL99";
+    else
+        return false;
     const DataTable& t = source.table;
     const int needed = family == FILE_VANTORCORR ? 12 : family == FILE_VANTOR0961 ? 22 : 5;
     if (t.columnCount() < needed) return false;
@@ -190,8 +212,8 @@ bool writeDunmar(const DataSet& source, const std::string& out, const DateTime& 
     file.writeLine("DUNMAR version. 1.0 - data exported from " + std::string(sourceName));
     file.writeLine("VANTOR 1361 version: 2.00");
     file.writeLine("device No: 000000");
-    file.writeLine(formatC("File saved %04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day, now.hour,
-                           now.minute, now.second));
+    file.writeLine(formatC("File saved %04d-%02d-%02d %02d:%02d:%02d", now.year, now.month, now.day,
+                           now.hour, now.minute, now.second));
     file.writeLine("");
     file.writeLine("Filename " + oneLine(source.path));
     file.writeLine("User:\t" + h.idSign);
@@ -204,9 +226,10 @@ bool writeDunmar(const DataSet& source, const std::string& out, const DateTime& 
     file.writeLine("Name:\t" + h.name);
     for (std::string_view line :
          {"Calculation:\t0", "sample weight:\t0.000000", "mole weight:\t0.000000", "x:\t1.000000",
-          "type of AIR calculation:\t0", "expose area:\t1.0", "meas cell:\t0", "number of cells:\t1",
-          "meas Uext:\t0", "meas temperature:\t0", "off temperature:\t0.000000", "on temperature:\t100.000000",
-          "Future option 1:\t0", "Future option 2:\t0", "Future option 3:\t0", "Future option 4:\t0",
+          "type of AIR calculation:\t0", "expose area:\t1.0", "meas cell:\t0",
+          "number of cells:\t1", "meas Uext:\t0", "meas temperature:\t0",
+          "off temperature:\t0.000000", "on temperature:\t100.000000", "Future option 1:\t0",
+          "Future option 2:\t0", "Future option 3:\t0", "Future option 4:\t0",
           "number of experiments:\t0", "", "RESULTS TABLE:"})
         file.writeLine(line);
     file.writeLine(kDunmarColumnHead);
@@ -282,10 +305,13 @@ void appendDunmarSaveRow(const DataTable& t, int r, std::string& out) {
     for (int c = 1; c <= columns; ++c) {
         const Column& col = t.column(c);
         const auto i = static_cast<std::size_t>(r - 1);
-        if (col.type == CellType::Integer) values[c - 1] = col.ints[i];
-        else if (col.type == CellType::Value) values[c - 1] = col.values[i];
+        if (col.type == CellType::Integer)
+            values[c - 1] = col.ints[i];
+        else if (col.type == CellType::Value)
+            values[c - 1] = col.values[i];
     }
-    appendDunmarLine(values, columns >= 2 ? std::string_view(t.textAt(r, 2)) : std::string_view(), out);
+    appendDunmarLine(values, columns >= 2 ? std::string_view(t.textAt(r, 2)) : std::string_view(),
+                     out);
 }
 
 }  // namespace quellon

@@ -12,9 +12,12 @@ namespace quellon {
 
 // The column-head line the program writes.
 constexpr std::string_view kDunmarColumnHead =
-    "Indeks;\tGlobal time;\t\tSum Time[s];\tRepeat No;\tStep No;\tCycles No;\tStep time[s];\tU/E[V];\t\tCurr[A];"
-    "\tCurr density[A/cm2];\tStep charge[Ah];\tSum charge[Ah];\t\tSpecific capactity[Ah/g];\tActive ions[ ];"
-    "\t\tUcell1[V];\tUcell2[V];\tUcell3[V];\tUcell4[V];\tUcell5[V];\tUcell6[V];\tUcell7[V];\tUcell8[V];"
+    "Indeks;\tGlobal time;\t\tSum Time[s];\tRepeat No;\tStep No;\tCycles No;\tStep "
+    "time[s];\tU/E[V];\t\tCurr[A];"
+    "\tCurr density[A/cm2];\tStep charge[Ah];\tSum charge[Ah];\t\tSpecific "
+    "capactity[Ah/g];\tActive ions[ ];"
+    "\t\tUcell1[V];\tUcell2[V];\tUcell3[V];\tUcell4[V];\tUcell5[V];\tUcell6[V];\tUcell7[V];"
+    "\tUcell8[V];"
     "\tTemp[`C];\tUext[V];\tStatus;";
 
 std::unique_ptr<FamilyReader> makeDunmarReader();

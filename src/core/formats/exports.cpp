@@ -18,35 +18,54 @@ namespace {
 bool acceptsSource(int target, int sourceFamily) {
     const FamilyMenuState m = familyMenuState(sourceFamily);
     switch (target) {
-        case FILE_VANTORCORR: return m.exportVantorCorr;
-        case FILE_KELMOD: return m.exportKelmod;
-        case FILE_IMP99: return m.exportImp99;
-        case FILE_POL99: return m.exportPol99;
-        case FILE_VANTOR0961: return m.exportVantor0961;
-        case FILE_DUNMAR: return m.exportDunmar;
-        default: return false;
+        case FILE_VANTORCORR:
+            return m.exportVantorCorr;
+        case FILE_KELMOD:
+            return m.exportKelmod;
+        case FILE_IMP99:
+            return m.exportImp99;
+        case FILE_POL99:
+            return m.exportPol99;
+        case FILE_VANTOR0961:
+            return m.exportVantor0961;
+        case FILE_DUNMAR:
+            return m.exportDunmar;
+        default:
+            return false;
     }
 }
 
 const ExportCommand kCommands[kFamilyCount] = {
     {FILE_VANTORCORR,
      {"Save VANTORCORR text file.", "(VANTORCORR text file) *.txt", "*.txt"},
-     "Export data to VantorCorr file", 0, writeVantorCorr},
+     "Export data to VantorCorr file",
+     0,
+     writeVantorCorr},
     {FILE_KELMOD,
      {"Save KELMOD text file.", "(KELMOD text file) *.txt", "*.txt"},
-     "Export data to KELMOD file", 0, writeKelmod},
+     "Export data to KELMOD file",
+     0,
+     writeKelmod},
     {FILE_IMP99,
      {"Save Vantor99 IMP text file.", "(Vantor99 IMP text file) *.txi", "*.txi"},
-     "Export data to Vantor99 IMP file", 100, writeImp99},
+     "Export data to Vantor99 IMP file",
+     100,
+     writeImp99},
     {FILE_POL99,
      {"Save Vantor99 POL text file.", "(Vantor99 POL text file) *.txp", "*.txp"},
-     "Export data to Vantor99 POL file", 500, writePol99},
+     "Export data to Vantor99 POL file",
+     500,
+     writePol99},
     {FILE_VANTOR0961,
      {"Save VANTOR0961 text file.", "(VANTOR0961 text file) *.txt", "*.txt"},
-     "Export data to Vantor0961 file", 0, writeVantor0961},
+     "Export data to Vantor0961 file",
+     0,
+     writeVantor0961},
     {FILE_DUNMAR,
      {"Save DUNMAR text file.", "(DUNMAR text file) *.txt", "*.txt"},
-     "Export data to DUNMAR file", 0, writeDunmar},
+     "Export data to DUNMAR file",
+     0,
+     writeDunmar},
 };
 
 }  // namespace
@@ -59,8 +78,9 @@ const ExportCommand& exportCommand(int targetFamily) {
 std::optional<Message> exportRefusal(int targetFamily, const DataSet& source) {
     const ExportCommand& cmd = exportCommand(targetFamily);
     if (cmd.maxRows > 0 && source.table.rowCount() > cmd.maxRows)
-        return Message{"Error!", formatC("The maximum number of exported results can not be greater than %d",
-                                         cmd.maxRows)};
+        return Message{"Error!",
+                       formatC("The maximum number of exported results can not be greater than %d",
+                               cmd.maxRows)};
     if (!cmd.write || !acceptsSource(targetFamily, source.family))
         return Message{std::string(cmd.messageTitle), "Bad data file format. Data not exported."};
     return std::nullopt;
@@ -70,9 +90,11 @@ ExportResult exportDataSet(int targetFamily, const DataSet& source, const std::s
                            const DateTime& now) {
     const ExportCommand& cmd = exportCommand(targetFamily);
     if (auto refusal = exportRefusal(targetFamily, source)) return {false, *refusal};
-    if (writeRefusal(out) == WriteError::ReadOnly) return {false, {std::string(cmd.messageTitle), kReadOnlyText}};
+    if (writeRefusal(out) == WriteError::ReadOnly)
+        return {false, {std::string(cmd.messageTitle), kReadOnlyText}};
     if (!cmd.write(source, out, now))
-        return {false, {std::string(cmd.messageTitle), formatC("Cannot write file %s.", out.c_str())}};
+        return {false,
+                {std::string(cmd.messageTitle), formatC("Cannot write file %s.", out.c_str())}};
     return {true, {std::string(cmd.messageTitle), "Data exported."}};
 }
 

@@ -16,7 +16,7 @@
 namespace quellon {
 
 class FamilyReader {
-public:
+  public:
     virtual ~FamilyReader() = default;
     // Creates the table's columns from the column-head line (empty for
     // families without one). False refuses the file ("Bad file format.").

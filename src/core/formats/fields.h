@@ -7,7 +7,7 @@
 namespace quellon {
 
 class FieldSplitter {
-public:
+  public:
     FieldSplitter(std::string_view line, char separator) : rest_(line), sep_(separator) {}
     std::string_view next() {
         const std::size_t at = rest_.find(sep_);
@@ -23,7 +23,7 @@ public:
     }
     std::string_view rest() const { return rest_; }
 
-private:
+  private:
     std::string_view rest_;
     char sep_;
 };

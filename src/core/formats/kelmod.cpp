@@ -16,17 +16,18 @@ namespace {
 constexpr int kColumns = 8;
 
 class KelmodReader final : public FamilyReader {
-public:
+  public:
     bool setupColumns(DataTable& table, std::string_view columnHead) override {
         FieldSplitter fields(columnHead, ';');
         std::array<std::string_view, kColumns> labels;
         for (int c = 0; c < kColumns - 1; ++c) {
-            if (fields.rest().find(';') == std::string_view::npos) return false;  // fewer than 8 fields
+            if (fields.rest().find(';') == std::string_view::npos)
+                return false;  // fewer than 8 fields
             labels[c] = fields.next();
         }
         labels[kColumns - 1] = fields.rest();
         for (int c = 1; c <= kColumns; ++c) {
-            const CellType type = c == 2 ? CellType::Text
+            const CellType type = c == 2                      ? CellType::Text
                                   : (c == 1 || c == kColumns) ? CellType::Integer
                                                               : CellType::Value;
             table.addColumn(std::string(labels[c - 1]), type, c == 2 ? 150 : 100);
@@ -39,18 +40,20 @@ public:
         FieldSplitter fields(line, ';');
         cols_[0]->ints.push_back(parseIntPrefix(fields.next()));
         cols_[1]->texts.emplace_back(cutTo(fields.next(), kTextCellMax));
-        for (int c = 3; c < kColumns; ++c) cols_[c - 1]->values.push_back(parseFloatPrefix(fields.next()));
+        for (int c = 3; c < kColumns; ++c)
+            cols_[c - 1]->values.push_back(parseFloatPrefix(fields.next()));
         cols_[kColumns - 1]->ints.push_back(parseIntPrefix(fields.rest()));
         table.commitRow();
     }
 
-private:
+  private:
     std::array<Column*, kColumns> cols_{};
 };
 
-constexpr std::string_view kMaterials[] = {"Steel",  "Stainless steel",  "Copper",   "Graphite",
-                                           "Nickel", "Zinc",             "Galvanized steel",
-                                           "Aluminum", "Platinum",       "Painted steel", "Iron"};
+constexpr std::string_view kMaterials[] = {
+    "Steel", "Stainless steel",  "Copper",   "Graphite", "Nickel",
+    "Zinc",  "Galvanized steel", "Aluminum", "Platinum", "Painted steel",
+    "Iron"};
 
 std::string_view materialName(int code) {
     if (code >= 0 && code <= 10) return kMaterials[code];
@@ -104,8 +107,8 @@ bool writeKelmod(const DataSet& source, const std::string& out, const DateTime& 
     file.writeLine("0;1;1;1");
     file.writeLine("1.0;0.0");
     file.writeLine("No;Time;Frequency[Hz];ReZ[Ohm];ImZ[Ohm];ReZ[Ohm*cm2];ImZ[Ohm*cm2];STATUS");
-    const std::string stamp =
-        formatC("%d/%d/%d %d:%d:%d", now.month, now.day, now.year, now.hour, now.minute, now.second);
+    const std::string stamp = formatC("%d/%d/%d %d:%d:%d", now.month, now.day, now.year, now.hour,
+                                      now.minute, now.second);
     std::string& buf = file.buffer();
     for (int r = 1; r <= t.rowCount(); ++r) {
         appendInt(buf, t.intAt(r, number));

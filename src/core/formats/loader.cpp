@@ -18,7 +18,8 @@ const Message kNoFile{"Error!", "File does not exist."};
 const Message kUnreadable{"Error!", "Can't read from file."};
 
 Message tooLarge(std::uint64_t needed) {
-    return Message{"Error!", "The file is too large to open: " + gigabytesText(needed) + " would be needed."};
+    return Message{"Error!",
+                   "The file is too large to open: " + gigabytesText(needed) + " would be needed."};
 }
 
 // Rows are checked against the budget this often while they are read.
@@ -33,7 +34,8 @@ void appendHeadLine(std::string& head, std::string_view line) {
 
 }  // namespace
 
-ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress, std::uint64_t budget) {
+ReadResult readDataFile(const std::string& path, int family, ProgressSink* progress,
+                        std::uint64_t budget) {
     ReadResult result;
     const FamilyFormat& format = familyFormat(family);
     // The first line decides before the rest of the file is read.
@@ -41,22 +43,31 @@ ReadResult readDataFile(const std::string& path, int family, ProgressSink* progr
         return format.signature && format.signature(first);
     });
     switch (read.error) {
-        case ReadError::None: break;
-        case ReadError::NotFound: result.message = kNoFile; return result;
+        case ReadError::None:
+            break;
+        case ReadError::NotFound:
+            result.message = kNoFile;
+            return result;
         case ReadError::NotRegular:
             result.message = Message{"Error!", "\"" + path + "\" is not a regular file."};
             return result;
-        case ReadError::Unreadable: result.message = kUnreadable; return result;
-        case ReadError::TooLarge: result.message = tooLarge(read.size); return result;
-        case ReadError::Declined: result.message = kBadFormat; return result;
+        case ReadError::Unreadable:
+            result.message = kUnreadable;
+            return result;
+        case ReadError::TooLarge:
+            result.message = tooLarge(read.size);
+            return result;
+        case ReadError::Declined:
+            result.message = kBadFormat;
+            return result;
     }
     return readDataBytes(read.bytes(), path, family, progress, budget);
 }
 
 namespace {
 
-ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& path, int family, ProgressSink* progress,
-                                  std::uint64_t budget) {
+ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& path, int family,
+                                  ProgressSink* progress, std::uint64_t budget) {
     ReadResult result;
     const FamilyFormat& format = familyFormat(family);
     if (!format.signature) {
@@ -124,7 +135,8 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
     const std::size_t rowBytes = std::max<std::size_t>(1, data->table.bytesPerRow());
     {
         const std::size_t lineEnds = countLineFeeds(bytes.substr(bodyStart));
-        const std::uint64_t needed = static_cast<std::uint64_t>(lineEnds + 1) * rowBytes + bytes.size();
+        const std::uint64_t needed =
+            static_cast<std::uint64_t>(lineEnds + 1) * rowBytes + bytes.size();
         if (needed > budget) {
             result.message = tooLarge(needed);
             return result;
@@ -139,7 +151,8 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
     while (cursor.next(line)) {
         consumed += line.size() + 2;
         if (progress && consumed >= threshold) {
-            progress->progress(std::min(100.0, static_cast<double>(consumed) * 100.0 / static_cast<double>(remaining)));
+            progress->progress(std::min(
+                100.0, static_cast<double>(consumed) * 100.0 / static_cast<double>(remaining)));
             while (threshold <= consumed) threshold += step;
         }
         reader->readRow(data->table, line);
@@ -147,7 +160,8 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
             sinceCheck = 0;
             const std::uint64_t used = data->table.memoryBytes() + bytes.size();
             if (used > budget) {
-                const double done = std::max(1.0, static_cast<double>(cursor.position() - bodyStart));
+                const double done =
+                    std::max(1.0, static_cast<double>(cursor.position() - bodyStart));
                 result.message = tooLarge(static_cast<std::uint64_t>(
                     static_cast<double>(used) * static_cast<double>(remaining) / done));
                 return result;
@@ -160,8 +174,8 @@ ReadResult readDataBytesUnguarded(std::string_view bytes, const std::string& pat
 
 }  // namespace
 
-ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family, ProgressSink* progress,
-                         std::uint64_t budget) {
+ReadResult readDataBytes(std::string_view bytes, const std::string& path, int family,
+                         ProgressSink* progress, std::uint64_t budget) {
     try {
         return readDataBytesUnguarded(bytes, path, family, progress, budget);
     } catch (const std::bad_alloc&) {

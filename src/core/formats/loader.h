@@ -18,8 +18,8 @@ constexpr std::size_t kHeadLineMax = 200;
 constexpr std::size_t kHeadTextMax = 500000;
 
 struct ReadResult {
-    std::unique_ptr<DataSet> data;  // null when refused
-    std::optional<Message> message; // why it was refused
+    std::unique_ptr<DataSet> data;   // null when refused
+    std::optional<Message> message;  // why it was refused
 };
 
 // Reads a file of the given family into a new data set (no slot involved).

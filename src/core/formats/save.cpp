@@ -31,7 +31,8 @@ FileDialogText saveAsDialog(int family) {
     return d;
 }
 
-SaveResult saveFile(const DataSet& data, const std::string& sourcePath, const std::string& targetPath) {
+SaveResult saveFile(const DataSet& data, const std::string& sourcePath,
+                    const std::string& targetPath) {
     const Message cannotRead{"Error.", "Can't read from file."};
     const Message cannotWrite{"Error.", "Can't write to file."};
     const SaveLayout& layout = familyFormat(data.family).save;
@@ -44,7 +45,8 @@ SaveResult saveFile(const DataSet& data, const std::string& sourcePath, const st
     if (!out.isOpen()) return {false, cannotWrite};
     LineCursor cursor(*source);
     if (!layout.copyHeader(cursor, data, out))
-        return {false, Message{"Error.", "The file ends before its data table. Nothing was saved."}};
+        return {false,
+                Message{"Error.", "The file ends before its data table. Nothing was saved."}};
     std::string& buf = out.buffer();
     for (int r = 1; r <= data.table.rowCount(); ++r) {
         layout.appendRow(data.table, r, buf);

@@ -21,7 +21,8 @@ struct SaveResult {
 // Writes `data` with the header of `sourcePath` into `targetPath` (the source
 // itself when they are the same file). The target changes only when the whole
 // new file has been written; on failure the source is left as it was.
-SaveResult saveFile(const DataSet& data, const std::string& sourcePath, const std::string& targetPath);
+SaveResult saveFile(const DataSet& data, const std::string& sourcePath,
+                    const std::string& targetPath);
 
 // True when both paths name the same file (the one existing file, or equal paths).
 bool isSameFile(const std::string& a, const std::string& b);

@@ -16,7 +16,7 @@ namespace {
 constexpr int kColumns = 12;
 
 class VantorCorrReader final : public FamilyReader {
-public:
+  public:
     bool setupColumns(DataTable& table, std::string_view columnHead) override {
         FieldSplitter fields(columnHead, ';');
         for (int c = 1; c <= kColumns; ++c) {
@@ -30,12 +30,13 @@ public:
     void readRow(DataTable& table, std::string_view line) override {
         FieldSplitter fields(line, ';');
         cols_[0]->ints.push_back(parseIntPrefix(fields.next()));
-        for (int c = 2; c < kColumns; ++c) cols_[c - 1]->values.push_back(parseFloatPrefix(fields.next()));
+        for (int c = 2; c < kColumns; ++c)
+            cols_[c - 1]->values.push_back(parseFloatPrefix(fields.next()));
         cols_[kColumns - 1]->ints.push_back(parseIntPrefix(fields.next()));
         table.commitRow();
     }
 
-private:
+  private:
     std::array<Column*, kColumns> cols_{};
 };
 
@@ -66,7 +67,7 @@ struct VantorCorrRow {
 };
 
 class RowSource {
-public:
+  public:
     explicit RowSource(const DataSet& d) : d_(d), t_(d.table) {
         if (t_.rowCount() > 0) firstStamp_ = stamp(1);
     }
@@ -101,12 +102,13 @@ public:
                 set(out, r, {3, 9, 8, 0, 23, 24, 0, 0, 0, 0});
                 out.cycle = intCell(r, 6);
                 break;
-            default: break;
+            default:
+                break;
         }
         return out;
     }
 
-private:
+  private:
     int intCell(int r, int c) const { return c <= t_.columnCount() ? t_.intAt(r, c) : 0; }
     double valueCell(int r, int c) const {
         return c >= 1 && c <= t_.columnCount() ? static_cast<double>(t_.valueAt(r, c)) : 0.0;
@@ -138,7 +140,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FamilyReader> makeVantorCorrReader() { return std::make_unique<VantorCorrReader>(); }
+std::unique_ptr<FamilyReader> makeVantorCorrReader() {
+    return std::make_unique<VantorCorrReader>();
+}
 
 void parseVantorCorrHead(std::string_view text, HeadData& head) {
     struct TextField {
@@ -185,8 +189,8 @@ std::vector<std::string> vantorCorrExportHeader(const DataSet& source, const Dat
     std::vector<std::string> h;
     h.reserve(107);
     h.emplace_back("Exported   VantorCorr05 ASCII");
-    h.push_back(formatC("Date: %02d-%02d-%04d    Time: %02d:%02d:%02d", now.day, now.month, now.year,
-                        now.hour, now.minute, now.second));
+    h.push_back(formatC("Date: %02d-%02d-%04d    Time: %02d:%02d:%02d", now.day, now.month,
+                        now.year, now.hour, now.minute, now.second));
     h.emplace_back("");
     h.push_back(padded("Experiment number", "1"));
     h.push_back(padded("Begin Information:", "Cell Information"));
@@ -222,7 +226,8 @@ std::vector<std::string> vantorCorrExportHeader(const DataSet& source, const Dat
         {"Types of Graphs:", "4010 4020"},
         {"Desc:", "0.000000"},
     };
-    for (const auto& [label, value] : experiment) h.push_back(padded(std::string("  ") + std::string(label), value));
+    for (const auto& [label, value] : experiment)
+        h.push_back(padded(std::string("  ") + std::string(label), value));
     for (int i = 1; i <= 5; ++i) h.push_back(padded(formatC("  Delay%d:", i), "0.000000"));
     for (int i = 1; i <= 4; ++i) h.push_back(padded(formatC("  Unit Delay%d:", i), "1"));
     h.push_back(padded("  Offset E0:", "1.000000"));

@@ -14,7 +14,8 @@ std::unique_ptr<FamilyReader> makeVantorCorrReader();
 
 // The column-head line the program writes.
 constexpr std::string_view kVantorCorrColumnHead =
-    "index;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*cm2];"
+    "index;time[s];I[A];Uwe[V];Uce[V];temp[*C];Uext1[V];Uext2[V];Freq[Hz];ReZx[Ohm*cm2];ImZx[Ohm*"
+    "cm2];"
     "Cycle;";
 
 // The header of an exported file (107 lines, without line ends).

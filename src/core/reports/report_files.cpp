@@ -20,7 +20,8 @@ PictureDefault pictureDefault(std::string_view pathText, std::string_view suffix
     return d;
 }
 
-std::optional<std::vector<std::string>> readTextReport(const std::string& path, ProgressSink* progress) {
+std::optional<std::vector<std::string>> readTextReport(const std::string& path,
+                                                       ProgressSink* progress) {
     std::optional<std::string> bytes = readWholeFile(path);
     if (!bytes) return std::nullopt;
     std::vector<std::string> lines;
@@ -32,7 +33,8 @@ std::optional<std::vector<std::string>> readTextReport(const std::string& path, 
     while (cursor.next(line)) {
         lines.emplace_back(line);
         if (progress && cursor.position() >= threshold) {
-            progress->progress(static_cast<double>(cursor.position()) * 100.0 / static_cast<double>(size));
+            progress->progress(static_cast<double>(cursor.position()) * 100.0 /
+                               static_cast<double>(size));
             while (threshold <= cursor.position()) threshold += step;
         }
     }

@@ -21,6 +21,7 @@ PictureDefault pictureDefault(std::string_view pathText, std::string_view suffix
 
 // The lines of a text report (line ends removed, any length), with progress
 // about once per hundredth of the file. Nothing when it cannot be read.
-std::optional<std::vector<std::string>> readTextReport(const std::string& path, ProgressSink* progress = nullptr);
+std::optional<std::vector<std::string>> readTextReport(const std::string& path,
+                                                       ProgressSink* progress = nullptr);
 
 }  // namespace quellon

@@ -13,8 +13,8 @@
 #include "gui/services/panel_picture.h"
 #include "gui/services/prompts.h"
 #include "gui/services/text_convert.h"
-#include "gui/widgets/number_field.h"
 #include "gui/widgets/controls.h"
+#include "gui/widgets/number_field.h"
 #include "gui/widgets/plot_view.h"
 
 namespace quellon::gui {
@@ -25,10 +25,10 @@ const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0);
 // Dark enough for the green and yellow lines and cursors to stand out.
 const QColor kPlotArea(64, 64, 64);
 
-
 }  // namespace
 
-CorrosionParamsWindow* CorrosionParamsWindow::open(const DataSet& data, Prompts& prompts, QWidget* parent) {
+CorrosionParamsWindow* CorrosionParamsWindow::open(const DataSet& data, Prompts& prompts,
+                                                   QWidget* parent) {
     CorrosionOpen opened = openCorrosionParams(data);
     if (!opened.data) {
         prompts.message(*opened.refusal);
@@ -64,7 +64,8 @@ CorrosionParamsWindow::CorrosionParamsWindow(CorrosionData data, Prompts& prompt
 
     mode_ = new QCheckBox(QStringLiteral("Cursor mode"));
     mode_->setObjectName(QStringLiteral("MODE"));
-    mode_->setToolTip(QStringLiteral("On: two lines through cursors 1-2 and 3-4; off: a constant current level"));
+    mode_->setToolTip(
+        QStringLiteral("On: two lines through cursors 1-2 and 3-4; off: a constant current level"));
     iConst_ = new NumberField("I_CONST");
     e_ = new NumberField("E", false);
     i_ = new NumberField("I", false);
@@ -129,14 +130,18 @@ CorrosionParamsWindow::CorrosionParamsWindow(CorrosionData data, Prompts& prompt
     layout->addLayout(right, 1);
     resize(940, 560);
 
-    connect(cycle_, &QComboBox::currentIndexChanged, this, &CorrosionParamsWindow::Corrosion_params_cycle);
+    connect(cycle_, &QComboBox::currentIndexChanged, this,
+            &CorrosionParamsWindow::Corrosion_params_cycle);
     connect(mode_, &QCheckBox::toggled, this, &CorrosionParamsWindow::Corrosion_params_mode);
-    connect(graph_, &PlotView::cursorReleased, this, &CorrosionParamsWindow::Corrosion_params_graph);
-    connect(iConst_, &NumberField::committed, this, &CorrosionParamsWindow::Corrosion_params_i_const);
+    connect(graph_, &PlotView::cursorReleased, this,
+            &CorrosionParamsWindow::Corrosion_params_graph);
+    connect(iConst_, &NumberField::committed, this,
+            &CorrosionParamsWindow::Corrosion_params_i_const);
     connect(getEpr_, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_get_Epr);
     connect(getErp_, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_get_Erp);
     connect(getIa_, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_get_Ia);
-    connect(defaultView, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_default_view);
+    connect(defaultView, &QPushButton::clicked, this,
+            &CorrosionParamsWindow::Corrosion_params_default_view);
     connect(print, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_print);
     connect(save, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_save);
     connect(quit, &QPushButton::clicked, this, &CorrosionParamsWindow::Corrosion_params_quit);
@@ -178,8 +183,9 @@ void CorrosionParamsWindow::drawCycle(int cycle) {
     style.marker = Marker::Disc;
     style.markerSize = 5;
     const std::size_t n = last - first + 1;
-    dataPlot_ = graph_->addCurve(std::span<const float>(data_.E.data() + first, n),
-                                 std::span<const float>(data_.I.data() + first, n), GraphAxis::Y1, style);
+    dataPlot_ =
+        graph_->addCurve(std::span<const float>(data_.E.data() + first, n),
+                         std::span<const float>(data_.I.data() + first, n), GraphAxis::Y1, style);
     graph_->setAutoscale(GraphAxis::X, true);
     graph_->setAutoscale(GraphAxis::Y1, true);
     if (cursorMode()) placeCursors();
@@ -228,7 +234,9 @@ void CorrosionParamsWindow::Corrosion_params_mode() {
         QPushButton* button;
         const char* get;
         const char* shown;
-    } labels[] = {{getEpr_, "Get  Epr", "Epr ="}, {getErp_, "Get  Erp", "Erp ="}, {getIa_, "Get  Ia", "Ia ="}};
+    } labels[] = {{getEpr_, "Get  Epr", "Epr ="},
+                  {getErp_, "Get  Erp", "Erp ="},
+                  {getIa_, "Get  Ia", "Ia ="}};
     for (const auto& l : labels) {
         // Outside the cursor mode the button reads as a plain label.
         l.button->setText(QString::fromLatin1(cursors ? l.get : l.shown));
@@ -266,7 +274,8 @@ void CorrosionParamsWindow::Corrosion_params_i_const() {
     const double Ic = iConst_->value();
     removePlot(constantPlot_);
     const AxisRanges axes = axisRanges();
-    constantPlot_ = addSegment(*graph_, {axes.xmin, Ic, axes.xmax, Ic}, kGreen, 2, true, QStringLiteral("Ic"));
+    constantPlot_ =
+        addSegment(*graph_, {axes.xmin, Ic, axes.xmax, Ic}, kGreen, 2, true, QStringLiteral("Ic"));
     graph_->replot();
     if (cycle_->currentIndex() < 0) return;
     const Crossings c =
@@ -288,7 +297,9 @@ void CorrosionParamsWindow::Corrosion_params_default_view() {
 
 void CorrosionParamsWindow::Corrosion_params_print() { prompts_.print(*this, true); }
 
-void CorrosionParamsWindow::Corrosion_params_save() { savePanelPicture(*this, prompts_, data_.path, "", 90); }
+void CorrosionParamsWindow::Corrosion_params_save() {
+    savePanelPicture(*this, prompts_, data_.path, "", 90);
+}
 
 void CorrosionParamsWindow::Corrosion_params_quit() { close(); }
 

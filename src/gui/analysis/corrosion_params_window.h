@@ -23,7 +23,8 @@ class CorrosionParamsWindow : public QDialog {
   public:
     // Checks the data set and opens the window modal over `parent`, or shows
     // the refusal and returns null.
-    static CorrosionParamsWindow* open(const DataSet& data, Prompts& prompts, QWidget* parent = nullptr);
+    static CorrosionParamsWindow* open(const DataSet& data, Prompts& prompts,
+                                       QWidget* parent = nullptr);
 
     CorrosionParamsWindow(CorrosionData data, Prompts& prompts, QWidget* parent = nullptr);
 

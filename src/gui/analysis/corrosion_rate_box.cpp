@@ -177,7 +177,8 @@ QStringList CorrosionRateBox::reportLines() const {
                            .arg(currentName_)
                            .arg(rate(), 0, 'g', 6);
     if (currentError_ >= 0.0)
-        rateLine += QStringLiteral(" (standard error %1)").arg(corrosionRate(k, currentError_), 0, 'g', 3);
+        rateLine +=
+            QStringLiteral(" (standard error %1)").arg(corrosionRate(k, currentError_), 0, 'g', 3);
     lines << rateLine;
     if (const std::optional<double> p = penetration())
         lines << QStringLiteral("Penetration rate = %1 mm/year (density %2 g/cm3, %3)")

@@ -28,8 +28,8 @@ class CorrosionRateBox : public QGroupBox {
     // ("Jkor", "Ja", "Jcorr") and its standard error (negative: none).
     void setCurrent(double current, const QString& name, double stdError = -1.0);
 
-    double k() const;                // g/C, as used for the rate
-    double rate() const;             // g/(m^2*year)
+    double k() const;                           // g/C, as used for the rate
+    double rate() const;                        // g/(m^2*year)
     std::optional<double> penetration() const;  // mm/year; none without a density
     // The inputs and results as lines of a text report.
     QStringList reportLines() const;

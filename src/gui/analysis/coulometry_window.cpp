@@ -29,7 +29,6 @@ namespace {
 const QColor kRed(255, 0, 0), kGreen(0, 255, 0), kYellow(255, 255, 0);
 const QColor kPlotArea(64, 64, 64);
 
-
 QLineEdit* textField(const char* name, bool editable = true) {
     auto* f = new QLineEdit;
     f->setObjectName(QString::fromLatin1(name));
@@ -215,8 +214,9 @@ CoulometryWindow::CoulometryWindow(CoulometryData data, Prompts& prompts, QWidge
     layout->addLayout(right, 1);
     resize(1120, 720);
 
-    manualControls_ = {material_, materialRing_, materialLabel, area_, areaLabel, areaUnit, density_,
-                       densityLabel, densityUnit, kCheck_, mnCheck_, kUnit, mUnit, nLabel};
+    manualControls_ = {material_, materialRing_, materialLabel, area_,       areaLabel,
+                       areaUnit,  density_,      densityLabel,  densityUnit, kCheck_,
+                       mnCheck_,  kUnit,         mUnit,         nLabel};
     manualControls_.insert(manualControls_.end(), resultWidgets.begin(), resultWidgets.end());
     kControls_ = {k_};
     mnControls_ = {m_, n_};
@@ -249,7 +249,8 @@ CoulometryWindow::CoulometryWindow(CoulometryData data, Prompts& prompts, QWidge
         connect(f, &NumberField::committed, this, &CoulometryWindow::Coulometry_results);
     connect(kCheck_, &QCheckBox::clicked, this, [this] { Coulometry_change_param(kCheck_); });
     connect(mnCheck_, &QCheckBox::clicked, this, [this] { Coulometry_change_param(mnCheck_); });
-    connect(materialRing_, &QComboBox::currentIndexChanged, this, &CoulometryWindow::Coulometry_material_ring);
+    connect(materialRing_, &QComboBox::currentIndexChanged, this,
+            &CoulometryWindow::Coulometry_material_ring);
     connect(material_, &QLineEdit::editingFinished, this, &CoulometryWindow::Coulometry_material);
     connect(defaultView, &QPushButton::clicked, this, &CoulometryWindow::Coulometry_default_view);
     connect(print, &QPushButton::clicked, this, &CoulometryWindow::Coulometry_print);
@@ -295,8 +296,8 @@ void CoulometryWindow::drawRange() {
     style.marker = Marker::Disc;
     style.markerSize = 5;
     dataPlot_ = graph_->addCurve(std::span<const float>(cycle_.t.data() + range_.first, n),
-                                 std::span<const float>(cycle_.E.data() + range_.first, n), GraphAxis::Y1, style,
-                                 QStringLiteral("Data"));
+                                 std::span<const float>(cycle_.E.data() + range_.first, n),
+                                 GraphAxis::Y1, style, QStringLiteral("Data"));
 }
 
 void CoulometryWindow::Coulometry_cycle() {
@@ -343,7 +344,8 @@ void CoulometryWindow::Coulometry_mode() {
         graph_->setCursorColor(c, c <= 2 ? kGreen : kYellow);
         graph_->setCursorVisible(c, true);
         const double f = fractions[c - 1];
-        graph_->setCursorPosition(c, axes.xmin + f * (axes.xmax - axes.xmin), axes.ymin + f * (axes.ymax - axes.ymin));
+        graph_->setCursorPosition(c, axes.xmin + f * (axes.xmax - axes.xmin),
+                                  axes.ymin + f * (axes.ymax - axes.ymin));
     }
     graph_->setCursorVisible(4, false);
     graph_->setActiveCursor(1);
@@ -356,13 +358,16 @@ void CoulometryWindow::Coulometry_graph() {
     removeLines();
     const int active = graph_->activeCursor();
     if (active < 1 || active > 3) return;
-    const QPointF c1 = graph_->cursorPosition(1), c2 = graph_->cursorPosition(2), c3 = graph_->cursorPosition(3);
-    const Transition tr =
-        coulometryTransition(cycle_, {c1.x(), c1.y(), c2.x(), c2.y(), c3.x(), c3.y()}, axisRanges());
+    const QPointF c1 = graph_->cursorPosition(1), c2 = graph_->cursorPosition(2),
+                  c3 = graph_->cursorPosition(3);
+    const Transition tr = coulometryTransition(
+        cycle_, {c1.x(), c1.y(), c2.x(), c2.y(), c3.x(), c3.y()}, axisRanges());
     if (tr.lines) {
         line1Plot_ = addSegment(*graph_, tr.line1, kGreen, 1, false, QStringLiteral("Line 1"));
-        middlePlot_ = addSegment(*graph_, tr.middle, kGreen, 1, false, QStringLiteral("Middle line"));
-        perpendicularPlot_ = addSegment(*graph_, tr.perpendicular, kYellow, 1, false, QStringLiteral("Perpendicular"));
+        middlePlot_ =
+            addSegment(*graph_, tr.middle, kGreen, 1, false, QStringLiteral("Middle line"));
+        perpendicularPlot_ = addSegment(*graph_, tr.perpendicular, kYellow, 1, false,
+                                        QStringLiteral("Perpendicular"));
         tStar_ = tr.tStar;
         iStar_ = tr.iStar;
     }
@@ -465,17 +470,21 @@ CoulometryReport CoulometryWindow::report() const {
 
 void CoulometryWindow::Coulometry_save() {
     const std::optional<std::string> path = pathSource_();
-    if (!path) prompts_.message(QStringLiteral("Error."), QStringLiteral("There is no path to file."));
-    const int choice = prompts_.choose(QStringLiteral("Select option."), QStringLiteral("Save report as"),
-                                       {QStringLiteral("Text"), QStringLiteral("Picture"), QStringLiteral("Cancel")});
+    if (!path)
+        prompts_.message(QStringLiteral("Error."), QStringLiteral("There is no path to file."));
+    const int choice = prompts_.choose(
+        QStringLiteral("Select option."), QStringLiteral("Save report as"),
+        {QStringLiteral("Text"), QStringLiteral("Picture"), QStringLiteral("Cancel")});
     if (choice != 0 && choice != 1) return;
     const bool text = choice == 0;
-    const ReportDefault proposed = coulometryReportDefault(path.value_or(std::string()), text ? ".txt" : ".jpg");
+    const ReportDefault proposed =
+        coulometryReportDefault(path.value_or(std::string()), text ? ".txt" : ".jpg");
     const QString start = fromPath(proposed.directory + proposed.name);
     if (text) {
         const QString target = prompts_.saveFile({"Save report as text", "*.txt", "*.txt"}, start);
         if (target.isEmpty()) return;
-        if (std::optional<Message> failed = writeCoulometryReport(toPath(target), report())) prompts_.message(*failed);
+        if (std::optional<Message> failed = writeCoulometryReport(toPath(target), report()))
+            prompts_.message(*failed);
         return;
     }
     // The whole window; a JPEG picture at 970 x 520 pixels.

@@ -32,7 +32,9 @@ class CoulometryWindow : public QWidget {
 
     // Where the data set's file is now: its path, or nothing once it has been
     // closed (saving then proposes no folder and no name).
-    void setPathSource(std::function<std::optional<std::string>()> source) { pathSource_ = std::move(source); }
+    void setPathSource(std::function<std::optional<std::string>()> source) {
+        pathSource_ = std::move(source);
+    }
 
     PlotView& graph() const { return *graph_; }
     const CoulometryCycle& cycle() const { return cycle_; }

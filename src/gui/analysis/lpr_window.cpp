@@ -176,10 +176,10 @@ LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
 void LprWindow::setTafelSlopes(std::optional<std::pair<double, double>> slopes) {
     tafelSlopes_ = slopes;
     tafelButton_->setEnabled(slopes.has_value());
-    tafelButton_->setToolTip(
-        slopes ? QStringLiteral("Ba = %1 V/decade, Bc = %2 V/decade")
-                     .arg(number(slopes->first), number(slopes->second))
-               : QStringLiteral("Run a Tafel analysis of this data set first."));
+    tafelButton_->setToolTip(slopes
+                                 ? QStringLiteral("Ba = %1 V/decade, Bc = %2 V/decade")
+                                       .arg(number(slopes->first), number(slopes->second))
+                                 : QStringLiteral("Run a Tafel analysis of this data set first."));
 }
 
 void LprWindow::Lpr_tafel_slopes() {
@@ -246,9 +246,7 @@ void LprWindow::Lpr_analyse() {
     graph_->replot();
 }
 
-void LprWindow::Lpr_save_picture() {
-    savePanelPicture(*this, prompts_, data_.fileName, "_lpr");
-}
+void LprWindow::Lpr_save_picture() { savePanelPicture(*this, prompts_, data_.fileName, "_lpr"); }
 
 void LprWindow::Lpr_save_report() {
     if (!result_) {
@@ -259,8 +257,8 @@ void LprWindow::Lpr_save_report() {
     const PictureDefault proposed = pictureDefault(data_.fileName, "_lpr");
     QString start = fromPath(proposed.directory + proposed.name);
     if (start.endsWith(QStringLiteral(".jpg"))) start.chop(4);
-    const QString target =
-        prompts_.saveFile({"Save report as text", "*.txt", "*.txt"}, start + QStringLiteral(".txt"));
+    const QString target = prompts_.saveFile({"Save report as text", "*.txt", "*.txt"},
+                                             start + QStringLiteral(".txt"));
     if (target.isEmpty()) return;
     LprReport report;
     report.fileName = data_.fileName;

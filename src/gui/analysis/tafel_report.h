@@ -35,7 +35,8 @@ class TafelReport : public QDialog {
     // The standard errors of a fit (base units: Jkor, Ba, Bc, Ekor, Jc, JLc;
     // negative: none) and its warnings: shown beside the parameters, and the
     // rate's uncertainty propagated from Jkor's.
-    void setUncertainty(const std::array<double, 6>& stdErrors, const std::vector<std::string>& warnings);
+    void setUncertainty(const std::array<double, 6>& stdErrors,
+                        const std::vector<std::string>& warnings);
     QMenuBar* menu() const { return menu_; }
 
   public slots:

@@ -32,7 +32,6 @@ namespace quellon::gui {
 
 namespace {
 
-
 const QColor kRed(255, 0, 0), kBlue(0, 0, 255), kGreen(0, 255, 0), kYellow(255, 255, 0),
     kBlack(0, 0, 0);
 // A mid grey on which the black corrosion point and the yellow cathodic
@@ -53,7 +52,6 @@ QLabel* text(const char* name, const QString& label) {
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
 }
-
 
 QDoubleSpinBox* eValue(const char* name) {
     auto* box = new QDoubleSpinBox;

@@ -11,9 +11,14 @@ namespace quellon::gui {
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("ABOUT");
-    setWindowTitle(QStringLiteral("Quellon ver. %1").arg(QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()))));
+    setWindowTitle(QStringLiteral("Quellon ver. %1")
+                       .arg(QString::fromLatin1(kVersionText.data(),
+                                                static_cast<qsizetype>(kVersionText.size()))));
 
-    auto* name = new QLabel(QStringLiteral("<h2>Quellon</h2><p>Version %1</p>").arg(QString::fromLatin1(kVersionText.data(), static_cast<qsizetype>(kVersionText.size()))));
+    auto* name =
+        new QLabel(QStringLiteral("<h2>Quellon</h2><p>Version %1</p>")
+                       .arg(QString::fromLatin1(kVersionText.data(),
+                                                static_cast<qsizetype>(kVersionText.size()))));
     auto* text =
         new QLabel(tr("Quellon reads the data files of corrosion and electrochemistry "
                       "instruments (VantorCorr, KELMOD, Vantor 99 IMP and POL, Vantor 0961 "

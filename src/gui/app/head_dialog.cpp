@@ -36,7 +36,8 @@ HeadDialog::HeadDialog(const HeadData& head, QWidget* parent) : QDialog(parent) 
     form->addRow(QStringLiteral("Sample"), field("SAMPLE", fromCp1252(head.material)));
     form->addRow(QStringLiteral("Environment"), field("ENVIRONMENT", fromCp1252(head.environment)));
     form->addRow(QStringLiteral("ID sign"), field("ID", fromCp1252(head.idSign)));
-    form->addRow(QStringLiteral("Reference electrode"), field("ELECTRODE", fromCp1252(head.referenceElectrode)));
+    form->addRow(QStringLiteral("Reference electrode"),
+                 field("ELECTRODE", fromCp1252(head.referenceElectrode)));
     form->addRow(QStringLiteral("Exposed area [cm2]"), field("EXPOSED", number(head.exposedArea)));
     form->addRow(QStringLiteral("pH"), field("PH", number(head.pH)));
     form->addRow(QStringLiteral("Temperature"), field("TEMP", number(head.temperature)));

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QStandardPaths>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDragEnterEvent>
@@ -58,7 +57,6 @@ namespace {
 // Running out of memory in a command: told, and the open files kept.
 const Message kNoMemory{"Error!", "Not enough memory for this operation. Nothing was changed."};
 
-
 struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
@@ -86,8 +84,9 @@ MainWindow::MainWindow(Prompts* prompts, QWidget* parent)
       prompts_(prompts ? *prompts : *ownPrompts_) {
     setObjectName("PANEL");
     setWindowTitle("Quellon");
-    programDir_ = resolveProgramDir(toPath(QCoreApplication::applicationDirPath()),
-                                    toPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    programDir_ = resolveProgramDir(
+        toPath(QCoreApplication::applicationDirPath()),
+        toPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
     buildMenu();
     buildPanel();
     setDataCommandsEnabled(false);
@@ -208,7 +207,8 @@ void MainWindow::buildMenu() {
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "Parameters of corrosion",
             &MainWindow::Corrosion_parameters);
     addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", "Coulometry", &MainWindow::Coulometry);
-    addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_LPR", "Polarisation resistance", &MainWindow::Polarisation_resistance);
+    addItem(polar, "MENU_ANALYSIS_POLAROGRAPH_LPR", "Polarisation resistance",
+            &MainWindow::Polarisation_resistance);
     // "&&" shows one ampersand; a single one would make "c" a mnemonic ("Battery _cells").
     QMenu* battery = addMenu(analysis, "MENU_ANALYSIS_BATTERY_CELL", "Battery && cells");
     addItem(battery, "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "Cyclic charge",
@@ -434,8 +434,9 @@ void MainWindow::setDataCommandsEnabled(bool enabled) {
         for (const char* name :
              {"MENU_ANALYSIS_IMPEDANCE_FITTING", "MENU_ANALYSIS_IMPEDANCE_KK",
               "MENU_ANALYSIS_IMPEDANCE_FIT_ALL", "MENU_ANALYSIS_POLAROGRAPH_TAFEL",
-              "MENU_ANALYSIS_POLAROGRAPH_LPR", "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS", "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY",
-              "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE", "MENU_ANALYSIS_MATHEMATIC_MEAN"})
+              "MENU_ANALYSIS_POLAROGRAPH_LPR", "MENU_ANALYSIS_POLAROGRAPH_CORROSION_PARAMS",
+              "MENU_ANALYSIS_POLAROGRAPH_COULOMETRY", "MENU_ANALYSIS_BATTERY_CELL_CYCLIC_CHARGE",
+              "MENU_ANALYSIS_MATHEMATIC_MEAN"})
             setCommandEnabled(name, false);
     }
     addPlot_->setEnabled(enabled && workspace_.plotCount < Workspace::kPlotSlots);
@@ -683,7 +684,8 @@ void MainWindow::Save_file() {
         return;
     }
     if (!data || !QFileInfo::exists(fromPath(data->path))) return;
-    if (!prompts_.confirm(QStringLiteral("Warning!"), QStringLiteral("Overwrite existing file?"))) return;
+    if (!prompts_.confirm(QStringLiteral("Warning!"), QStringLiteral("Overwrite existing file?")))
+        return;
     saveTo(data->path);
 }
 

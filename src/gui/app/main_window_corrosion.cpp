@@ -13,8 +13,8 @@ void MainWindow::Corrosion_parameters() {
 
 void MainWindow::Coulometry() {
     // One coulometry window: an open one comes to the front.
-    for (CoulometryWindow* open :
-         findChildren<CoulometryWindow*>(QStringLiteral("COULOMETRY"), Qt::FindDirectChildrenOnly)) {
+    for (CoulometryWindow* open : findChildren<CoulometryWindow*>(QStringLiteral("COULOMETRY"),
+                                                                  Qt::FindDirectChildrenOnly)) {
         if (!open->isVisible()) continue;
         open->raise();
         open->activateWindow();

@@ -8,7 +8,8 @@ namespace quellon::gui {
 void MainWindow::Export_data_to_file() {
     const DataSet* data = workspace().currentDataSet();
     if (!data) {  // the command stays available; it says what it needs
-        prompts_.message(QStringLiteral("Warning"), QStringLiteral("Open a data file first: its columns are exported."));
+        prompts_.message(QStringLiteral("Warning"),
+                         QStringLiteral("Open a data file first: its columns are exported."));
         return;
     }
     // One export window at a time; a new one replaces a left-over.

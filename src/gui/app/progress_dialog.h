@@ -29,7 +29,8 @@ class ProgressDialog : public QDialog {
 // closes it when it goes out of scope, so a refused file never flashes it.
 class ProgressWindowSink : public ProgressSink {
   public:
-    ProgressWindowSink(QWidget* parent, QString title) : parent_(parent), title_(std::move(title)) {}
+    ProgressWindowSink(QWidget* parent, QString title)
+        : parent_(parent), title_(std::move(title)) {}
     ~ProgressWindowSink() override { delete dialog_; }
     ProgressWindowSink(const ProgressWindowSink&) = delete;
     ProgressWindowSink& operator=(const ProgressWindowSink&) = delete;

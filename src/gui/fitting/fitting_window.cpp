@@ -468,7 +468,8 @@ void FittingWindow::Fitting() {
         status = engine_->fit(request, &owner_.logSink()).status;
     } catch (const std::bad_alloc&) {
         // Too little memory for the fit: said, and the model keeps its values.
-        owner_.prompts().message(QStringLiteral("Error!"), QStringLiteral("Not enough memory for this fit."));
+        owner_.prompts().message(QStringLiteral("Error!"),
+                                 QStringLiteral("Not enough memory for this fit."));
         fitting_->setEnabled(true);
         show();
         return;

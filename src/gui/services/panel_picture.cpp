@@ -137,8 +137,8 @@ QString saveWidgetPicture(QWidget& widget, Prompts& prompts, const FileDialogTex
     return path;
 }
 
-bool savePanelPicture(QWidget& panel, Prompts& prompts, std::string_view pathText, std::string_view suffix,
-                      int quality) {
+bool savePanelPicture(QWidget& panel, Prompts& prompts, std::string_view pathText,
+                      std::string_view suffix, int quality) {
     const PictureDefault proposed = pictureDefault(pathText, suffix);
     const QString start = fromPath(proposed.directory + proposed.name);
     const QString path = prompts.savePictureFile({"Save report file.", "*.jpg", "*.jpg"}, start);

@@ -53,7 +53,7 @@ QString saveWidgetPicture(QWidget& widget, Prompts& prompts, const FileDialogTex
 // writes what `panel` shows as a JPEG picture of the given quality, or as a
 // PDF when a ".pdf" name is chosen. Returns false when cancelled or the
 // picture could not be written.
-bool savePanelPicture(QWidget& panel, Prompts& prompts, std::string_view pathText, std::string_view suffix,
-                      int quality = 90);
+bool savePanelPicture(QWidget& panel, Prompts& prompts, std::string_view pathText,
+                      std::string_view suffix, int quality = 90);
 
 }  // namespace quellon::gui

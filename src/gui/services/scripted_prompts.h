@@ -28,8 +28,8 @@ class ScriptedPrompts : public Prompts {
 
     // What was shown, in order.
     std::vector<Shown> messages;
-    std::vector<Shown> questions;    // confirm, prompt and choose boxes
-    std::vector<Shown> fileDialogs;  // title and Qt name filter
+    std::vector<Shown> questions;           // confirm, prompt and choose boxes
+    std::vector<Shown> fileDialogs;         // title and Qt name filter
     std::vector<QString> fileDialogStarts;  // where each save dialog started
     std::vector<QString> printed;           // object names of printed widgets
     std::vector<QString> pictureDialogs;    // titles of save dialogs that offered PDF too

@@ -16,8 +16,8 @@ inline QPushButton* namedButton(const char* name, const QString& label) {
 }
 
 // A line of two points that snapping cursors pass over; returns its curve id.
-inline int addSegment(PlotView& graph, const Segment& s, const QColor& colour, int width, bool dashDot,
-                      const QString& legend) {
+inline int addSegment(PlotView& graph, const Segment& s, const QColor& colour, int width,
+                      bool dashDot, const QString& legend) {
     CurveStyle style;
     style.color = colour;
     style.line = true;
@@ -26,7 +26,8 @@ inline int addSegment(PlotView& graph, const Segment& s, const QColor& colour, i
     style.dashDot = dashDot;
     style.snapTarget = false;
     const double x[] = {s.x1, s.x2}, y[] = {s.y1, s.y2};
-    return graph.addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1, style, legend);
+    return graph.addCurve(std::span<const double>(x), std::span<const double>(y), GraphAxis::Y1,
+                          style, legend);
 }
 
 }  // namespace quellon::gui

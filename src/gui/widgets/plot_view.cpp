@@ -966,16 +966,16 @@ struct PlotView::Private {
             return;
         }
         if (!k.placed) {
-            const auto target = std::find_if(curves.begin(), curves.end(),
-                                             [](const auto& c) { return c.second->kind == CurvePlottable::Kind::Curve && c.second->style.snapTarget; });
+            const auto target = std::find_if(curves.begin(), curves.end(), [](const auto& c) {
+                return c.second->kind == CurvePlottable::Kind::Curve && c.second->style.snapTarget;
+            });
             if (target == curves.end()) {
                 detach(k);
                 return;
             }
             const CurvePlottable* first = target->second;
             const int n = static_cast<int>(first->x.size());
-            attach(k, target->first,
-                   static_cast<int>(std::lround((n - 1) * startFraction(c))));
+            attach(k, target->first, static_cast<int>(std::lround((n - 1) * startFraction(c))));
             return;
         }
         const auto [id, i] = nearestPoint(cursorPixel(k));

@@ -43,8 +43,8 @@ struct CurveStyle {
     int markerSize = 5;   // pixels
     int markerWidth = 1;  // pen width of the marker's strokes (2 for a bold cross)
     int lineWidth = 1;
-    bool dotted = false;   // the joining line drawn dotted
-    bool dashDot = false;  // the joining line drawn dash-dot
+    bool dotted = false;     // the joining line drawn dotted
+    bool dashDot = false;    // the joining line drawn dash-dot
     bool snapTarget = true;  // snapping cursors may stand on its points
     bool operator==(const CurveStyle&) const = default;
 };

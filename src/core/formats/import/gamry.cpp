@@ -145,7 +145,7 @@ class GamryFormat final : public ImportFormat {
             for (std::size_t c = 0; c < names.size(); ++c)
                 if (names[c] == columnName)
                     return SourceField{q, c, sign * gamryScale(q, c < units.size() ? units[c] : ""),
-                                     FieldKind::Number};
+                                       FieldKind::Number};
             return std::nullopt;
         };
         std::vector<SourceField> fields;

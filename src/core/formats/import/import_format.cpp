@@ -255,12 +255,17 @@ ImportResult importFile(std::string_view key, const std::string& path, const Imp
             case ReadError::NotRegular:
                 result.message = Message{"Error!", "\"" + path + "\" is not a regular file."};
                 break;
-            case ReadError::Unreadable: result.message = Message{"Error!", "Can't read from file."}; break;
-            case ReadError::TooLarge:
-                result.message = Message{"Error!", "The file is too large to open: " + gigabytesText(bytes.size) +
-                                                       " would be needed."};
+            case ReadError::Unreadable:
+                result.message = Message{"Error!", "Can't read from file."};
                 break;
-            default: result.message = kNoFile; break;
+            case ReadError::TooLarge:
+                result.message = Message{
+                    "Error!", "The file is too large to open: " + gigabytesText(bytes.size) +
+                                  " would be needed."};
+                break;
+            default:
+                result.message = kNoFile;
+                break;
         }
         return result;
     }

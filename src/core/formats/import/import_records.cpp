@@ -316,8 +316,8 @@ std::optional<std::string_view> nameUnit(std::string_view name, std::string_view
 }
 
 std::optional<SourceField> findColumn(const std::vector<std::string_view>& names,
-                                    std::initializer_list<std::string_view> candidates, Quantity q,
-                                    double sign) {
+                                      std::initializer_list<std::string_view> candidates,
+                                      Quantity q, double sign) {
     for (std::string_view candidate : candidates)
         for (std::size_t c = 0; c < names.size(); ++c)
             if (const auto unit = nameUnit(names[c], candidate))

@@ -142,7 +142,7 @@ std::optional<std::string_view> nameUnit(std::string_view name, std::string_view
 // their order) with a unit of the quantity; the SourceField with the unit's
 // factor times `sign`.
 std::optional<SourceField> findColumn(const std::vector<std::string_view>& names,
-                                    std::initializer_list<std::string_view> candidates, Quantity q,
-                                    double sign = 1.0);
+                                      std::initializer_list<std::string_view> candidates,
+                                      Quantity q, double sign = 1.0);
 
 }  // namespace quellon

@@ -58,7 +58,7 @@ class NewareFormat final : public ImportFormat {
                 for (std::size_t c = 0; c < names.size(); ++c)
                     if (const auto unit = nameUnit(names[c], candidate))
                         return SourceField{q, c, unitScale(q, *unit).value_or(1.0),
-                                         FieldKind::Duration};
+                                           FieldKind::Duration};
             return std::nullopt;
         };
         if (auto t = duration({"Cumulative Time", "Total Time", "Test Time"}, Quantity::Time))
