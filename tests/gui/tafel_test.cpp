@@ -125,11 +125,11 @@ class TafelTest : public QObject {
             hi = std::max(hi, static_cast<float>(set.table.valueAt(r, 4)));
         }
         QVERIFY(std::fabs(find<QDoubleSpinBox>(*w, "EMIN_VAL")->value() -
-                          Round_down_digits(lo, 0)) < 1e-6);
-        QVERIFY(std::fabs(find<QDoubleSpinBox>(*w, "EMAX_VAL")->value() - Round_up_digits(hi, 0)) <
-                1e-6);
-        QVERIFY(find<QDoubleSpinBox>(*w, "EMIN_VAL")->value() <= lo);
-        QVERIFY(find<QDoubleSpinBox>(*w, "EMAX_VAL")->value() >= hi);
+                          double{Round_down_digits(lo, 0)}) < 1e-6);
+        QVERIFY(std::fabs(find<QDoubleSpinBox>(*w, "EMAX_VAL")->value() -
+                          double{Round_up_digits(hi, 0)}) < 1e-6);
+        QVERIFY(find<QDoubleSpinBox>(*w, "EMIN_VAL")->value() <= double{lo});
+        QVERIFY(find<QDoubleSpinBox>(*w, "EMAX_VAL")->value() >= double{hi});
         QVERIFY(find<QComboBox>(*w, "CYCLE")->count() >= 1);
 
         // The data plot: red solid circles, |j| on a logarithmic X axis.
@@ -146,7 +146,7 @@ class TafelTest : public QObject {
         // The fit of the measured curve gives a corrosion potential inside the range.
         find<QPushButton>(*w, "ANALYSE")->click();
         const double ekor = shown(*w, "EO_VAL");
-        QVERIFY(ekor > w->range().E.front() && ekor < w->range().E.back());
+        QVERIFY(ekor > double{w->range().E.front()} && ekor < double{w->range().E.back()});
         QVERIFY(shown(*w, "JA_VAL") > 0.0);
 
         // A second menu call brings the same window forward.
@@ -502,8 +502,8 @@ class TafelTest : public QObject {
         // starts the range (points lie 2.5 mV apart from -0.7).
         const auto& E = w->range().E;
         QVERIFY(!E.empty());
-        QVERIFY(E.front() >= -0.5432 - 1e-6);
-        QVERIFY(E.front() < -0.5432 + 0.0026);
+        QVERIFY(double{E.front()} >= -0.5432 - 1e-6);
+        QVERIFY(double{E.front()} < -0.5432 + 0.0026);
     }
 
     // Switching the analysis type shows or hides the result rows without

@@ -27,9 +27,9 @@ const QColor kPlotArea(64, 64, 64);
 
 }  // namespace
 
-CorrosionParamsWindow* CorrosionParamsWindow::open(const DataSet& data, Prompts& prompts,
+CorrosionParamsWindow* CorrosionParamsWindow::open(const DataSet& dataSet, Prompts& prompts,
                                                    QWidget* parent) {
-    CorrosionOpen opened = openCorrosionParams(data);
+    CorrosionOpen opened = openCorrosionParams(dataSet);
     if (!opened.data) {
         prompts.message(*opened.refusal);
         return nullptr;
@@ -40,8 +40,9 @@ CorrosionParamsWindow* CorrosionParamsWindow::open(const DataSet& data, Prompts&
     return window;
 }
 
-CorrosionParamsWindow::CorrosionParamsWindow(CorrosionData data, Prompts& prompts, QWidget* parent)
-    : QDialog(parent), data_(std::move(data)), prompts_(prompts) {
+CorrosionParamsWindow::CorrosionParamsWindow(CorrosionData contents, Prompts& prompts,
+                                             QWidget* parent)
+    : QDialog(parent), data_(std::move(contents)), prompts_(prompts) {
     setObjectName(QStringLiteral("CORR_PARAM"));
     setWindowTitle(QStringLiteral("Parameters of corrosion"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -40,8 +40,9 @@ QLabel* unit(const QString& text) { return new QLabel(text); }
 
 }  // namespace
 
-CoulometryWindow* CoulometryWindow::open(const DataSet& data, Prompts& prompts, QWidget* parent) {
-    CoulometryOpen opened = openCoulometry(data);
+CoulometryWindow* CoulometryWindow::open(const DataSet& dataSet, Prompts& prompts,
+                                         QWidget* parent) {
+    CoulometryOpen opened = openCoulometry(dataSet);
     if (!opened.data) {
         prompts.message(*opened.refusal);
         return nullptr;
@@ -51,8 +52,8 @@ CoulometryWindow* CoulometryWindow::open(const DataSet& data, Prompts& prompts, 
     return window;
 }
 
-CoulometryWindow::CoulometryWindow(CoulometryData data, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), data_(std::move(data)), prompts_(prompts) {
+CoulometryWindow::CoulometryWindow(CoulometryData contents, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(std::move(contents)), prompts_(prompts) {
     setObjectName(QStringLiteral("COULOMETRY"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Coulometry:   ") + fromPath(fileNameOf(data_.path)));
@@ -304,8 +305,8 @@ void CoulometryWindow::Coulometry_cycle() {
     if (cycleRing_->currentIndex() < 0) return;
     cycle_ = coulometryCycle(data_, cycleRing_->currentData().toInt());
     range_ = {0, cycle_.count() ? cycle_.count() - 1 : 0};
-    begin_->setValue(cycle_.count() ? cycle_.t.front() : 0.0);
-    end_->setValue(cycle_.count() ? cycle_.t.back() : 0.0);
+    begin_->setValue(cycle_.count() ? double{cycle_.t.front()} : 0.0);
+    end_->setValue(cycle_.count() ? double{cycle_.t.back()} : 0.0);
     drawRange();
     Coulometry_default_view();
 }

@@ -49,21 +49,21 @@ QLineEdit* slope(const char* name) {
 
 }  // namespace
 
-LprWindow* LprWindow::open(const DataSet& data, Prompts& prompts, QWidget* parent) {
-    TafelOpen opened = openTafel(data);
+LprWindow* LprWindow::open(const DataSet& dataSet, Prompts& prompts, QWidget* parent) {
+    TafelOpen opened = openTafel(dataSet);
     if (!opened.data) {
         if (opened.refusal) prompts.message(*opened.refusal);
         return nullptr;
     }
     auto* window = new LprWindow(std::move(*opened.data), prompts, parent);
-    if (data.tafelSlopes)
-        window->setTafelSlopes(std::pair{data.tafelSlopes->Ba, data.tafelSlopes->Bc});
+    if (dataSet.tafelSlopes)
+        window->setTafelSlopes(std::pair{dataSet.tafelSlopes->Ba, dataSet.tafelSlopes->Bc});
     window->show();
     return window;
 }
 
-LprWindow::LprWindow(TafelData data, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window), data_(std::move(data)), prompts_(prompts) {
+LprWindow::LprWindow(TafelData contents, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), data_(std::move(contents)), prompts_(prompts) {
     setObjectName(QStringLiteral("LPR"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Polarisation resistance - ") + fromPath(data_.fileName));
@@ -235,8 +235,8 @@ void LprWindow::Lpr_analyse() {
     points.color = Qt::red;
     graph_->addCurve(std::span<const float>(r.E), std::span<const float>(r.j), GraphAxis::Y1,
                      points, QStringLiteral("Data plot"));
-    const std::vector<double> x{r.E.front(), r.E.back()},
-        y{r.intercept + r.slope * r.E.front(), r.intercept + r.slope * r.E.back()};
+    const std::vector<double> x{double{r.E.front()}, double{r.E.back()}},
+        y{r.intercept + r.slope * x[0], r.intercept + r.slope * x[1]};
     CurveStyle line;
     line.color = Qt::blue;
     line.lineWidth = 2;

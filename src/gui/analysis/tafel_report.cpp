@@ -118,16 +118,16 @@ TafelReport::TafelReport(const TafelResult& result, const TafelRange& range,
     auto* rangeBox = new QGroupBox(QStringLiteral("Fitting range"));
     auto* rangeGrid = new QGridLayout(rangeBox);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("E(start) =")), 0, 0, Qt::AlignRight);
-    rangeGrid->addWidget(field("E0_VAL", haveRange ? range.E.front() : 0.0), 0, 1);
+    rangeGrid->addWidget(field("E0_VAL", haveRange ? double{range.E.front()} : 0.0), 0, 1);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("V")), 0, 2);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("E(end) =")), 1, 0, Qt::AlignRight);
-    rangeGrid->addWidget(field("EN_VAL", haveRange ? range.E.back() : 0.0), 1, 1);
+    rangeGrid->addWidget(field("EN_VAL", haveRange ? double{range.E.back()} : 0.0), 1, 1);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("V")), 1, 2);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("j(start) =")), 2, 0, Qt::AlignRight);
-    rangeGrid->addWidget(field("J0_VAL", haveRange ? range.j.front() : 0.0), 2, 1);
+    rangeGrid->addWidget(field("J0_VAL", haveRange ? double{range.j.front()} : 0.0), 2, 1);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("A/cm2")), 2, 2);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("j(end) =")), 3, 0, Qt::AlignRight);
-    rangeGrid->addWidget(field("JN_VAL", haveRange ? range.j.back() : 0.0), 3, 1);
+    rangeGrid->addWidget(field("JN_VAL", haveRange ? double{range.j.back()} : 0.0), 3, 1);
     rangeGrid->addWidget(label(nullptr, QStringLiteral("A/cm2")), 3, 2);
 
     // The model and its parameters.

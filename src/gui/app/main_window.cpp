@@ -550,19 +550,19 @@ bool MainWindow::loadPath(const QString& path, int family) {
     return true;
 }
 
-int MainWindow::openDataSet(std::unique_ptr<DataSet> data) {
-    const int slot = workspace_.open(std::move(data));
+int MainWindow::openDataSet(std::unique_ptr<DataSet> dataSet) {
+    const int slot = workspace_.open(std::move(dataSet));
     if (slot >= 0) showOpenedSlot(slot);
     return slot;
 }
 
 void MainWindow::showOpenedSlot(int slot) {
-    DataSet* data = workspace_.dataSet(slot);
-    if (!data) return;
+    DataSet* dataSet = workspace_.dataSet(slot);
+    if (!dataSet) return;
 
     auto* view = new QTableView;
     view->setObjectName(QStringLiteral("TABLE_%1").arg(slot));
-    auto* model = new DataTableModel(data->table, view);
+    auto* model = new DataTableModel(dataSet->table, view);
     setupDataTableView(*view, *model);
     // One rectangle of cells: a run of rows of one or more columns.
     view->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -575,8 +575,8 @@ void MainWindow::showOpenedSlot(int slot) {
         view->scrollToBottom();
     }
 
-    const QString path = fromPath(data->path);
-    auto* item = new QListWidgetItem(listLabel(*data));
+    const QString path = fromPath(dataSet->path);
+    auto* item = new QListWidgetItem(listLabel(*dataSet));
     item->setData(Qt::UserRole, slot);
     item->setToolTip(path);
     {
@@ -598,12 +598,12 @@ void MainWindow::Switch_data() {
     }
     workspace_.selectEntry(entry);
     const int slot = switchData_->item(entry)->data(Qt::UserRole).toInt();
-    const DataSet* data = workspace_.dataSet(slot);
-    if (!data || !views_[slot]) return;
+    const DataSet* dataSet = workspace_.dataSet(slot);
+    if (!dataSet || !views_[slot]) return;
 
     tables_->setCurrentWidget(views_[slot]);
     Refresh_selectors();
-    setFamilyCommands(data->family);
+    setFamilyCommands(dataSet->family);
     updateEditState();
 }
 
@@ -635,9 +635,9 @@ void MainWindow::Close_file() {
 }
 
 void MainWindow::Export_to(int targetFamily) {
-    const DataSet* data = workspace_.currentDataSet();
-    if (!data) return;
-    if (std::optional<Message> refusal = exportRefusal(targetFamily, *data)) {
+    const DataSet* dataSet = workspace_.currentDataSet();
+    if (!dataSet) return;
+    if (std::optional<Message> refusal = exportRefusal(targetFamily, *dataSet)) {
         prompts_.message(*refusal);
         return;
     }
@@ -647,7 +647,7 @@ void MainWindow::Export_to(int targetFamily) {
     {
         const WaitCursor wait;
         try {
-            result = exportDataSet(targetFamily, *data, toPath(path), currentDateTime());
+            result = exportDataSet(targetFamily, *dataSet, toPath(path), currentDateTime());
         } catch (const std::bad_alloc&) {
             result = {false, kNoMemory};
         }
@@ -656,13 +656,13 @@ void MainWindow::Export_to(int targetFamily) {
 }
 
 bool MainWindow::saveTo(const std::string& target) {
-    DataSet* data = workspace_.currentDataSet();
-    if (!data) return false;
+    DataSet* dataSet = workspace_.currentDataSet();
+    if (!dataSet) return false;
     SaveResult result;
     {
         const WaitCursor wait;
         try {
-            result = saveFile(*data, data->path, target);
+            result = saveFile(*dataSet, dataSet->path, target);
         } catch (const std::bad_alloc&) {
             result = {false, kNoMemory};
         }
@@ -670,42 +670,42 @@ bool MainWindow::saveTo(const std::string& target) {
     if (result.message) prompts_.message(*result.message);
     if (!result.ok) return false;
     // Its own file now holds what the table holds.
-    if (isSameFile(target, data->path)) {
-        data->history.markSaved();
+    if (isSameFile(target, dataSet->path)) {
+        dataSet->history.markSaved();
         updateEditState();
     }
     return true;
 }
 
 void MainWindow::Save_file() {
-    const DataSet* data = workspace_.currentDataSet();
-    if (data && !data->importedFrom.empty()) {
+    const DataSet* dataSet = workspace_.currentDataSet();
+    if (dataSet && !dataSet->importedFrom.empty()) {
         saveImported();
         return;
     }
-    if (!data || !QFileInfo::exists(fromPath(data->path))) return;
+    if (!dataSet || !QFileInfo::exists(fromPath(dataSet->path))) return;
     if (!prompts_.confirm(QStringLiteral("Warning!"), QStringLiteral("Overwrite existing file?")))
         return;
-    saveTo(data->path);
+    saveTo(dataSet->path);
 }
 
 void MainWindow::SaveAs_file() {
-    const DataSet* data = workspace_.currentDataSet();
-    if (!data) return;
-    if (!data->importedFrom.empty()) {
+    const DataSet* dataSet = workspace_.currentDataSet();
+    if (!dataSet) return;
+    if (!dataSet->importedFrom.empty()) {
         saveImported();
         return;
     }
-    const QString path = prompts_.saveFile(saveAsDialog(data->family), fromPath(data->path));
+    const QString path = prompts_.saveFile(saveAsDialog(dataSet->family), fromPath(dataSet->path));
     if (path.isEmpty()) return;
     // The data set stays linked to its own file whichever file is written.
     saveTo(toPath(path));
 }
 
 void MainWindow::ViewHeadOfFile() {
-    const DataSet* data = workspace_.currentDataSet();
-    if (!data || head_) return;
-    head_ = new HeadDialog(data->head, this);
+    const DataSet* dataSet = workspace_.currentDataSet();
+    if (!dataSet || head_) return;
+    head_ = new HeadDialog(dataSet->head, this);
     head_->setAttribute(Qt::WA_DeleteOnClose);
     head_->open();
 }

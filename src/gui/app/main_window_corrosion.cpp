@@ -6,9 +6,9 @@
 namespace quellon::gui {
 
 void MainWindow::Corrosion_parameters() {
-    const DataSet* data = workspace().currentDataSet();
-    if (!data) return;
-    CorrosionParamsWindow::open(*data, prompts_, this);
+    const DataSet* dataSet = workspace().currentDataSet();
+    if (!dataSet) return;
+    CorrosionParamsWindow::open(*dataSet, prompts_, this);
 }
 
 void MainWindow::Coulometry() {
@@ -21,9 +21,9 @@ void MainWindow::Coulometry() {
         return;
     }
     const int slot = workspace().current();
-    const DataSet* data = workspace().dataSet(slot);
-    if (!data) return;
-    CoulometryWindow* window = CoulometryWindow::open(*data, prompts_, this);
+    const DataSet* dataSet = workspace().dataSet(slot);
+    if (!dataSet) return;
+    CoulometryWindow* window = CoulometryWindow::open(*dataSet, prompts_, this);
     if (!window) return;
     // Saving proposes the file's folder only while the file is still open.
     const int table = workspace().fileSlots[static_cast<std::size_t>(slot)].table;

@@ -7,9 +7,9 @@ namespace quellon::gui {
 void MainWindow::Cyclic_charge() {
     // One window at a time; a new one replaces a left-over.
     delete findChild<CyclicChargeWindow*>(QStringLiteral("CYC_CHARGE"), Qt::FindDirectChildrenOnly);
-    const DataSet* data = workspace().currentDataSet();
-    if (!data) return;
-    CyclicChargeWindow::open(*data, cyclicChargeSettings_, prompts_, this);
+    const DataSet* dataSet = workspace().currentDataSet();
+    if (!dataSet) return;
+    CyclicChargeWindow::open(*dataSet, cyclicChargeSettings_, prompts_, this);
 }
 
 }  // namespace quellon::gui

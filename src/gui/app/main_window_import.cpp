@@ -133,33 +133,33 @@ QString MainWindow::importSettingsPath() const {
     return QDir(fromPath(programDir_)).filePath(QStringLiteral("import_mappings.ini"));
 }
 
-QString MainWindow::listLabel(const DataSet& data) const {
-    return fromPath(quellon::openListLabel(data));
+QString MainWindow::listLabel(const DataSet& dataSet) const {
+    return fromPath(quellon::openListLabel(dataSet));
 }
 
 bool MainWindow::saveImported() {
     const int slot = workspace_.current();
-    DataSet* data = workspace_.dataSet(slot);
-    if (!data) return false;
+    DataSet* dataSet = workspace_.dataSet(slot);
+    if (!dataSet) return false;
     const int table = workspace_.fileSlots[static_cast<std::size_t>(slot)].table;
     if (!importSaveTold_.contains(table)) {
-        prompts_.message(importSaveNotice(*data));
+        prompts_.message(importSaveNotice(*dataSet));
         importSaveTold_.insert(table);
     }
     const QString target =
-        prompts_.saveFile(saveAsDialog(data->family), fromPath(importSaveSuggestion(*data)));
+        prompts_.saveFile(saveAsDialog(dataSet->family), fromPath(importSaveSuggestion(*dataSet)));
     if (target.isEmpty()) return false;
     ImportSaveResult result;
     {
         const ImportWaitCursor wait;
-        result = writeImportedDataSet(*data, toPath(target), currentDateTime());
+        result = writeImportedDataSet(*dataSet, toPath(target), currentDateTime());
     }
     if (!result.ok) {
         prompts_.message(result.message);
         return false;
     }
     // An imported data set has no file of its own: what it was saved as holds its edits.
-    data->history.markSaved();
+    dataSet->history.markSaved();
     updateEditState();
     return true;
 }

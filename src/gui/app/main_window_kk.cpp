@@ -12,14 +12,14 @@
 namespace quellon::gui {
 
 void MainWindow::Kramers_Kronig_test() {
-    const DataSet* data = workspace().currentDataSet();
-    if (!data) return;
-    KkWindow::open(*data, prompts_, this);
+    const DataSet* dataSet = workspace().currentDataSet();
+    if (!dataSet) return;
+    KkWindow::open(*dataSet, prompts_, this);
 }
 
 void MainWindow::Fit_all_series() {
-    const DataSet* data = workspace().currentDataSet();
-    if (!data) return;
+    const DataSet* dataSet = workspace().currentDataSet();
+    if (!dataSet) return;
     // The model chosen in an open model window, else the first of the list.
     int index = 0;
     if (auto* models =
@@ -27,7 +27,7 @@ void MainWindow::Fit_all_series() {
         index = std::max(models->selectedModel(), 0);
     ModelList list = readModels(programDir());
     for (const Message& w : list.warnings) prompts_.message(w);
-    SeriesFitWindow::open(*data, std::move(list), index, prompts_, this);
+    SeriesFitWindow::open(*dataSet, std::move(list), index, prompts_, this);
 }
 
 }  // namespace quellon::gui

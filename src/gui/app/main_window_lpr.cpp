@@ -13,16 +13,17 @@ void MainWindow::Polarisation_resistance() {
         return;
     }
     const int slot = workspace().current();
-    const DataSet* data = workspace().dataSet(slot);
-    if (!data) return;
-    if (LprWindow* window = LprWindow::open(*data, prompts_, this))
+    const DataSet* dataSet = workspace().dataSet(slot);
+    if (!dataSet) return;
+    if (LprWindow* window = LprWindow::open(*dataSet, prompts_, this))
         window->setProperty("table", workspace().fileSlots[static_cast<std::size_t>(slot)].table);
 }
 
 void MainWindow::keepTafelSlopes(int table, double Ba, double Bc) {
     // Kept with the data set for later windows, and offered to the open ones.
     const int slot = workspace().slotOfTable(table);
-    if (DataSet* data = workspace().dataSet(slot)) data->tafelSlopes = DataSet::Slopes{Ba, Bc};
+    if (DataSet* dataSet = workspace().dataSet(slot))
+        dataSet->tafelSlopes = DataSet::Slopes{Ba, Bc};
     for (LprWindow* open :
          findChildren<LprWindow*>(QStringLiteral("LPR"), Qt::FindDirectChildrenOnly))
         if (open->property("table").toInt() == table) open->setTafelSlopes(std::pair{Ba, Bc});

@@ -40,20 +40,20 @@ GraphAxis titleAxisOf(int yAxis) { return yAxis == 2 ? GraphAxis::Y2 : GraphAxis
 
 GraphWindow* MainWindow::graphWindow() const { return graph_; }
 
-void MainWindow::fillXSelector(const DataSet& data, int select) {
-    fillQuantities(xAxis_, Fill_X_list(data), select);
+void MainWindow::fillXSelector(const DataSet& dataSet, int select) {
+    fillQuantities(xAxis_, Fill_X_list(dataSet), select);
 }
 
-void MainWindow::fillYSelectors(const DataSet& data) {
-    const std::vector<QuantityItem> y = Fill_Y_list(data);
+void MainWindow::fillYSelectors(const DataSet& dataSet) {
+    const std::vector<QuantityItem> y = Fill_Y_list(dataSet);
     fillQuantities(y1Axis_, y, 0);
     fillQuantities(y2Axis_, y, 0);
 }
 
 void MainWindow::fillSeriesSelector(int slot) {
-    const DataSet* data = workspace_.dataSet(slot);
-    if (!data) return;
-    const std::vector<SeriesEntry> entries = seriesEntries(*data);
+    const DataSet* dataSet = workspace_.dataSet(slot);
+    if (!dataSet) return;
+    const std::vector<SeriesEntry> entries = seriesEntries(*dataSet);
     const QString before = cycle_->currentText();
     cycle_->clear();
     // Thousands of cycles: the items go into the model in one insertion, and
@@ -82,15 +82,15 @@ void MainWindow::fillSeriesSelector(int slot) {
 
 void MainWindow::Refresh_selectors() {
     const int slot = workspace_.current();
-    const DataSet* data = workspace_.dataSet(slot);
-    const SelectorRefresh r = planSelectorRefresh(graphState_, data, workspace_.plotCount);
+    const DataSet* dataSet = workspace_.dataSet(slot);
+    const SelectorRefresh r = planSelectorRefresh(graphState_, dataSet, workspace_.plotCount);
     if (r.clearX) xAxis_->clear();
     if (r.clearY1) y1Axis_->clear();
     if (r.clearY2) y2Axis_->clear();
     if (r.clearSeries) cycle_->clear();
-    if (data) {
-        if (r.fillX) fillXSelector(*data, r.selectX);
-        if (r.fillY) fillYSelectors(*data);
+    if (dataSet) {
+        if (r.fillX) fillXSelector(*dataSet, r.selectX);
+        if (r.fillY) fillYSelectors(*dataSet);
         if (r.fillSeries) fillSeriesSelector(slot);
     }
     addPlot_->setEnabled(r.addPlotEnabled && workspace_.plotCount < Workspace::kPlotSlots);
@@ -110,9 +110,9 @@ void MainWindow::openGraphWindow() {
 
 void MainWindow::Add_plot() {
     const int current = workspace_.current();
-    DataSet* data = workspace_.dataSet(current);
-    if (!data) return;
-    if (data->table.rowCount() == 0) {
+    DataSet* dataSet = workspace_.dataSet(current);
+    if (!dataSet) return;
+    if (dataSet->table.rowCount() == 0) {
         prompts_.message(QString(), QStringLiteral("There are no data to drawing"));
         return;
     }
@@ -132,7 +132,7 @@ void MainWindow::Add_plot() {
     if (slot.xQuantity == 0 || slot.yQuantity == 0 || cycle_->count() == 0) return;
 
     // The axes are claimed only by a curve that is drawn.
-    slot.plot = graph_->Draw_plot(*data, slot, k);
+    slot.plot = graph_->Draw_plot(*dataSet, slot, k);
     if (slot.plot == 0) {
         graph_->plot().replot();
         return;
@@ -193,12 +193,12 @@ void MainWindow::Redraw_data_set_plots() {
     if (!graph_) return;
     PlotView& plot = graph_->plot();
     const int current = workspace_.current();
-    const DataSet* data = workspace_.dataSet(current);
-    const int table = data ? workspace_.fileSlots[static_cast<std::size_t>(current)].table : 0;
+    const DataSet* dataSet = workspace_.dataSet(current);
+    const int table = dataSet ? workspace_.fileSlots[static_cast<std::size_t>(current)].table : 0;
     for (int k = 0; k < Workspace::kPlotSlots; ++k) {
         const PlotSlot& slot = workspace_.plotSlots[static_cast<std::size_t>(k)];
         if (slot.isFree() || table == 0 || slot.table != table) continue;
-        if (!graph_->redrawPlot(*data, slot)) removePlot(k, slot.plot);
+        if (!graph_->redrawPlot(*dataSet, slot)) removePlot(k, slot.plot);
     }
 
     if (plotList_->count() == 0) {
@@ -216,7 +216,7 @@ void MainWindow::Redraw_data_set_plots() {
     if (released.y1) plot.setAxisTitle(GraphAxis::Y1, QString());
     if (released.y2) plot.setAxisTitle(GraphAxis::Y2, QString());
     xAxis_->setEnabled(graphState_.graphX == 0 && workspace_.plotCount == 0 && xAxis_->count() > 0);
-    addPlot_->setEnabled(canAddPlot(graphState_, data, workspace_.plotCount));
+    addPlot_->setEnabled(canAddPlot(graphState_, dataSet, workspace_.plotCount));
     plot.replot();
 }
 

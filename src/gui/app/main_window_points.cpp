@@ -52,12 +52,12 @@ void MainWindow::pointsEdited() {
 
 void MainWindow::openPointDialog(const QString& title) {
     const int slot = workspace_.current();
-    DataSet* data = workspace_.dataSet(slot);
+    DataSet* dataSet = workspace_.dataSet(slot);
     QTableView* view = tableView(slot);
-    if (!data || !view || (pointDialog_ && pointDialog_->isVisible())) return;
+    if (!dataSet || !view || (pointDialog_ && pointDialog_->isVisible())) return;
     const QModelIndex active = view->currentIndex();
     const int row = active.isValid() ? active.row() + 1 : 0;  // 0: no active cell
-    auto* dialog = new PointDialog(data->table, readPoint(data->table, row), title, this);
+    auto* dialog = new PointDialog(dataSet->table, readPoint(dataSet->table, row), title, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int table = workspace_.fileSlots[static_cast<std::size_t>(slot)].table;
     connect(dialog, &QDialog::accepted, this, [this, dialog, table, row] {
@@ -102,9 +102,9 @@ void MainWindow::Add_data_point() { openPointDialog(QStringLiteral("Add data poi
 
 void MainWindow::Modify_data_point() {
     const int slot = workspace_.current();
-    DataSet* data = workspace_.dataSet(slot);
+    DataSet* dataSet = workspace_.dataSet(slot);
     QTableView* view = tableView(slot);
-    if (!data || !view || (pointDialog_ && pointDialog_->isVisible())) return;
+    if (!dataSet || !view || (pointDialog_ && pointDialog_->isVisible())) return;
     const SelectedCells cells = selectedCells(*view);
     if (cells.rows() < 2) {
         if (!view->currentIndex().isValid()) {
@@ -125,7 +125,8 @@ void MainWindow::Modify_data_point() {
         QItemSelection(model->index(cells.top, cells.left), model->index(cells.bottom, cells.left)),
         QItemSelectionModel::ClearAndSelect);
 
-    auto* dialog = new OperateDialog(QString::fromStdString(operateTitle(data->table, run)), this);
+    auto* dialog =
+        new OperateDialog(QString::fromStdString(operateTitle(dataSet->table, run)), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const int table = workspace_.fileSlots[static_cast<std::size_t>(slot)].table;
     connect(dialog, &QDialog::accepted, this, [this, dialog, table, run] {
@@ -152,10 +153,10 @@ void MainWindow::Modify_data_point() {
 
 void MainWindow::Delete_data_point() {
     const int slot = workspace_.current();
-    DataSet* data = workspace_.dataSet(slot);
+    DataSet* dataSet = workspace_.dataSet(slot);
     QTableView* view = tableView(slot);
     DataTableModel* model = tableModel(slot);
-    if (!data || !view || !model) return;
+    if (!dataSet || !view || !model) return;
     const SelectedCells cells = selectedCells(*view);
     int first = 0, last = 0;
     if (cells.rows() > 0) {
@@ -168,7 +169,7 @@ void MainWindow::Delete_data_point() {
     }
     DeletedRows deleted;
     try {
-        deleted = deletePoints(*data, first, last);
+        deleted = deletePoints(*dataSet, first, last);
     } catch (const std::bad_alloc&) {
         prompts_.message(editNoMemoryMessage());
         return;
@@ -188,8 +189,8 @@ void MainWindow::Redo_edit() { stepHistory(false); }
 
 void MainWindow::showTableChange(int slot, const TableChange& change) {
     DataTableModel* model = tableModel(slot);
-    const DataSet* data = workspace_.dataSet(slot);
-    if (!model || !data) return;
+    const DataSet* dataSet = workspace_.dataSet(slot);
+    if (!model || !dataSet) return;
     const int last = change.firstRow + change.rowCount - 1;
     switch (change.kind) {
         case TableChange::Kind::Cells:
@@ -202,17 +203,17 @@ void MainWindow::showTableChange(int slot, const TableChange& change) {
             model->rowsRemoved(change.firstRow, change.rowCount);
             break;
     }
-    if (change.indexRenumbered && data->table.rowCount() > 0)
-        model->cellsChanged(1, data->table.rowCount(), 1, 1);
+    if (change.indexRenumbered && dataSet->table.rowCount() > 0)
+        model->cellsChanged(1, dataSet->table.rowCount(), 1, 1);
 }
 
 void MainWindow::stepHistory(bool back) {
     const int slot = workspace_.current();
-    DataSet* data = workspace_.dataSet(slot);
-    if (!data || (pointDialog_ && pointDialog_->isVisible())) return;
+    DataSet* dataSet = workspace_.dataSet(slot);
+    if (!dataSet || (pointDialog_ && pointDialog_->isVisible())) return;
     std::optional<TableChange> change;
     try {
-        change = back ? undoEdit(*data) : redoEdit(*data);
+        change = back ? undoEdit(*dataSet) : redoEdit(*dataSet);
     } catch (const std::bad_alloc&) {
         prompts_.message(editNoMemoryMessage());
         return;
@@ -224,7 +225,7 @@ void MainWindow::stepHistory(bool back) {
     // them active; after rows went, the row now in their place is active.
     QTableView* view = tableView(slot);
     QAbstractItemModel* model = view ? view->model() : nullptr;
-    const int rows = data->table.rowCount();
+    const int rows = dataSet->table.rowCount();
     if (model && rows > 0) {
         const int top = std::min(change->firstRow, rows) - 1;
         const bool cells = change->kind == TableChange::Kind::Cells;
@@ -247,14 +248,14 @@ void MainWindow::updateEditState() {
     setCommandEnabled("MENU_EDIT_REDO", current && current->history.canRedo());
     bool unsaved = false;
     for (int slot : workspace_.openList())
-        if (const DataSet* data = workspace_.dataSet(slot))
-            unsaved = unsaved || data->history.hasUnsavedEdits();
+        if (const DataSet* dataSet = workspace_.dataSet(slot))
+            unsaved = unsaved || dataSet->history.hasUnsavedEdits();
     setWindowTitle(unsaved ? QStringLiteral("* Quellon") : QStringLiteral("Quellon"));
 }
 
 bool MainWindow::settleUnsavedEdits(int slot) {
-    DataSet* data = workspace_.dataSet(slot);
-    if (!data || !data->history.hasUnsavedEdits()) return true;
+    DataSet* dataSet = workspace_.dataSet(slot);
+    if (!dataSet || !dataSet->history.hasUnsavedEdits()) return true;
     // The question is about the data set in front, and Save writes the current one.
     if (workspace_.current() != slot) {
         const auto& open = workspace_.openList();
@@ -262,13 +263,13 @@ bool MainWindow::settleUnsavedEdits(int slot) {
         switchData_->setCurrentRow(static_cast<int>(entry));  // runs Switch_data
         if (workspace_.current() != slot) return false;
     }
-    const UnsavedEditsQuestion question = unsavedEditsQuestion(*data);
+    const UnsavedEditsQuestion question = unsavedEditsQuestion(*dataSet);
     QStringList answers;
     for (const std::string& answer : question.answers) answers << fromCp1252(answer);
     switch (prompts_.choose(fromCp1252(question.message.title), fromCp1252(question.message.text),
                             answers)) {
         case 0:
-            return data->importedFrom.empty() ? saveTo(data->path) : saveImported();
+            return dataSet->importedFrom.empty() ? saveTo(dataSet->path) : saveImported();
         case 1:
             return true;
         default:

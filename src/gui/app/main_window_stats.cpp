@@ -7,11 +7,11 @@
 namespace quellon::gui {
 
 void MainWindow::Mean_value() {
-    const DataSet* data = workspace().currentDataSet();
-    if (!data) return;
+    const DataSet* dataSet = workspace().currentDataSet();
+    if (!dataSet) return;
     // One window at a time; a new one replaces a left-over.
     delete findChild<MeanValueWindow*>(QStringLiteral("MEAN"), Qt::FindDirectChildrenOnly);
-    auto* window = new MeanValueWindow(*data, programDir(), prompts_, this);
+    auto* window = new MeanValueWindow(*dataSet, programDir(), prompts_, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->open();
 }

@@ -14,9 +14,9 @@ void MainWindow::Tafel_plot() {
         return;
     }
     const int slot = workspace().current();
-    const DataSet* data = workspace().dataSet(slot);
-    if (!data) return;
-    TafelWindow* window = TafelWindow::open(*data, prompts_, listingPacing_, this);
+    const DataSet* dataSet = workspace().dataSet(slot);
+    if (!dataSet) return;
+    TafelWindow* window = TafelWindow::open(*dataSet, prompts_, listingPacing_, this);
     if (!window) return;
     const int table = workspace().fileSlots[static_cast<std::size_t>(slot)].table;
     connect(window, &TafelWindow::slopesFound, this,

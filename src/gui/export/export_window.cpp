@@ -85,9 +85,12 @@ void SaveListDialog::Export_save_list_cancel() { close(); }
 
 // ------------------------------------------------------------------ EXP_DATA
 
-ExportWindow::ExportWindow(const DataSet& data, std::string programDir, Prompts& prompts,
+ExportWindow::ExportWindow(const DataSet& dataSet, std::string programDir, Prompts& prompts,
                            QWidget* parent)
-    : QDialog(parent), session_(data, std::move(programDir)), prompts_(prompts), clock_(systemNow) {
+    : QDialog(parent),
+      session_(dataSet, std::move(programDir)),
+      prompts_(prompts),
+      clock_(systemNow) {
     setObjectName(QStringLiteral("EXP_DATA"));
     setWindowTitle(QStringLiteral("Export data to file"));
     setModal(true);

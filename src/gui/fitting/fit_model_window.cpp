@@ -208,28 +208,28 @@ void FitModelWindow::Fitting_analyse() {
     const FitModel& chosen = list_.models[static_cast<std::size_t>(index)];
     logLine("Model: " + chosen.name);
     logLine(QStringLiteral("Start analysing file ..."));
-    const DataSet* data = workspace_.currentDataSet();
-    if (data) logLine(fromPath(data->path));
-    const auto columns = data ? spectrumColumns(data->family) : std::nullopt;
+    const DataSet* dataSet = workspace_.currentDataSet();
+    if (dataSet) logLine(fromPath(dataSet->path));
+    const auto columns = dataSet ? spectrumColumns(dataSet->family) : std::nullopt;
     if (!columns) {
         logLine(kNoSpectrum);
         logLine(kStopped);
         return;
     }
     FitInput input;
-    input.path = data->path;
-    input.family = data->family;
-    input.cycles = spectrumCycles(*data);
+    input.path = dataSet->path;
+    input.family = dataSet->family;
+    input.cycles = spectrumCycles(*dataSet);
     if (input.cycles.empty()) {
         logLine(kNoSpectrum);
         logLine(kStopped);
         return;
     }
     for (int c : input.cycles)
-        if (!input.spectra.count(c)) input.spectra.emplace(c, cycleSpectrum(*data, c));
-    input.reLabel = data->table.label(columns->re);
-    input.imLabel = data->table.label(columns->im);
-    input.frequencyLabel = data->table.label(columns->frequency);
+        if (!input.spectra.count(c)) input.spectra.emplace(c, cycleSpectrum(*dataSet, c));
+    input.reLabel = dataSet->table.label(columns->re);
+    input.imLabel = dataSet->table.label(columns->im);
+    input.frequencyLabel = dataSet->table.label(columns->frequency);
     {
         CircuitModel probe;
         if (auto m = probe.load(chosen.formula, chosen.elements)) {

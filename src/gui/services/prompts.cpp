@@ -50,11 +50,11 @@ QString fileDialog(QWidget* parent, const FileDialogText& text, QFileDialog::Acc
                 dialog.setDefaultSuffix(suffix);
                 auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
                 if (!name) return;
-                QString text = name->text();
-                const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
-                const QString old = dot < 0 ? QString() : text.mid(dot + 1).toLower();
+                const QString typed = name->text();
+                const qsizetype dot = typed.lastIndexOf(QLatin1Char('.'));
+                const QString old = dot < 0 ? QString() : typed.mid(dot + 1).toLower();
                 if (old == QLatin1String("pdf") || old == QLatin1String("jpg"))
-                    name->setText(text.left(dot + 1) + suffix);
+                    name->setText(typed.left(dot + 1) + suffix);
             });
         if (isPdfPath(start)) dialog.selectNameFilter(QString::fromLatin1(kPdfNameFilter));
     }

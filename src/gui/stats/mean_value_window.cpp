@@ -84,20 +84,20 @@ std::pair<double, double> widened(double lo, double hi) {
 
 }  // namespace
 
-MeanValueWindow::MeanValueWindow(const DataSet& data, std::string programDir, Prompts& prompts,
+MeanValueWindow::MeanValueWindow(const DataSet& dataSet, std::string programDir, Prompts& prompts,
                                  QWidget* parent)
     : QDialog(parent),
-      source_(data),
+      source_(dataSet),
       prompts_(prompts),
-      macros_(std::move(programDir), data.family, source_.offered()) {
+      macros_(std::move(programDir), dataSet.family, source_.offered()) {
     setObjectName(QStringLiteral("MEAN"));
-    setWindowTitle(fromPath(data.path));
+    setWindowTitle(fromPath(dataSet.path));
     buildControls();
 
     // The sample as the head data describes it.
     MeanValueReport texts;
-    fillSampleTexts(data, texts);
-    sampleFile_->setText(fromPath(fileNameOf(data.path)));
+    fillSampleTexts(dataSet, texts);
+    sampleFile_->setText(fromPath(fileNameOf(dataSet.path)));
     sampleDate_->setText(fromCp1252(texts.date));
     sampleMaterial_->setText(fromCp1252(texts.material));
     sampleEnvironment_->setText(fromCp1252(texts.environment));

@@ -153,17 +153,17 @@ GraphWindow::GraphWindow(Workspace& workspace, GraphState& state, Prompts& promp
 
 // ---------------------------------------------------------------- curves
 
-int GraphWindow::Draw_plot(const DataSet& data, const PlotSlot& slot, int plotSlot) {
+int GraphWindow::Draw_plot(const DataSet& dataSet, const PlotSlot& slot, int plotSlot) {
     const std::optional<CurveData> curve =
-        plotCurve(data, slot.xQuantity, slot.yQuantity, slot.seriesStart, slot.seriesLabel);
+        plotCurve(dataSet, slot.xQuantity, slot.yQuantity, slot.seriesStart, slot.seriesLabel);
     if (!curve) return 0;
     return plot_->addCurve(std::span<const float>(curve->x), std::span<const float>(curve->y),
                            yAxisOf(slot.yAxis), curveStyle(plotSlot, slot.yAxis));
 }
 
-bool GraphWindow::redrawPlot(const DataSet& data, const PlotSlot& slot) {
+bool GraphWindow::redrawPlot(const DataSet& dataSet, const PlotSlot& slot) {
     const std::optional<CurveData> curve =
-        plotCurve(data, slot.xQuantity, slot.yQuantity, slot.seriesStart, slot.seriesLabel);
+        plotCurve(dataSet, slot.xQuantity, slot.yQuantity, slot.seriesStart, slot.seriesLabel);
     if (!curve) return false;
     return plot_->setCurveData(slot.plot, std::span<const float>(curve->x),
                                std::span<const float>(curve->y));
@@ -288,10 +288,10 @@ void GraphWindow::Graph_default_view() {
 void GraphWindow::Print_plot() { prompts_.print(*this, true); }
 
 void GraphWindow::Save_plot() {
-    const DataSet* data = workspace_.currentDataSet();
+    const DataSet* dataSet = workspace_.currentDataSet();
     QString proposed;
-    if (data) {
-        const PictureDefault name = pictureDefault(data->path, "");
+    if (dataSet) {
+        const PictureDefault name = pictureDefault(dataSet->path, "");
         proposed = fromPath(name.directory + name.name);
     }
     saveWidgetPicture(*this, prompts_, kSaveGraphDialog, proposed, {kPictureQuality, false, {}});

@@ -966,8 +966,9 @@ struct PlotView::Private {
             return;
         }
         if (!k.placed) {
-            const auto target = std::find_if(curves.begin(), curves.end(), [](const auto& c) {
-                return c.second->kind == CurvePlottable::Kind::Curve && c.second->style.snapTarget;
+            const auto target = std::find_if(curves.begin(), curves.end(), [](const auto& entry) {
+                return entry.second->kind == CurvePlottable::Kind::Curve &&
+                       entry.second->style.snapTarget;
             });
             if (target == curves.end()) {
                 detach(k);
