@@ -123,14 +123,8 @@ class BiologicFormat final : public ImportFormat {
         }
         RowReader rows(records, fields, '\t', decimal);
         rows.setCycle(1);  // when no column numbers the cycles
-        if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason))
-            return result;
-        if (records.rows == 0) {
-            result.reason = "No data lines after the column names.";
-            return result;
-        }
-        result.records = std::move(records);
-        return result;
+        return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                                "No data lines after the column names.");
     }
 
   private:

@@ -87,14 +87,8 @@ class ChiFormat final : public ImportFormat {
         if (const auto t = findColumn(names, {"Time"}, Quantity::Time)) fields.push_back(*t);
         RowReader rows(records, fields, ',');
         rows.setCycle(1);
-        if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason))
-            return result;
-        if (records.rows == 0) {
-            result.reason = "No data lines after the column names.";
-            return result;
-        }
-        result.records = std::move(records);
-        return result;
+        return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                                "No data lines after the column names.");
     }
 };
 

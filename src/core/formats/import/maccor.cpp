@@ -105,14 +105,8 @@ class MaccorFormat final : public ImportFormat {
         RowReader rows(records, fields, '\t');
         for (std::size_t c = 0; c < names.size(); ++c)
             if (trimField(names[c]) == "DPt Time") rows.setStamp({c, FieldKind::StampMdy});
-        if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason))
-            return result;
-        if (records.rows == 0) {
-            result.reason = "No records after the column names.";
-            return result;
-        }
-        result.records = std::move(records);
-        return result;
+        return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                                "No records after the column names.");
     }
 };
 

@@ -79,14 +79,8 @@ class NewareFormat final : public ImportFormat {
         std::string_view line;
         cursor.next(line);
         std::size_t number = 1;
-        if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason))
-            return result;
-        if (records.rows == 0) {
-            result.reason = "No records after the column names.";
-            return result;
-        }
-        result.records = std::move(records);
-        return result;
+        return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                                "No records after the column names.");
     }
 };
 

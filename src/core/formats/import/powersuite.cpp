@@ -53,14 +53,8 @@ class PowerSuiteFormat final : public ImportFormat {
         std::size_t number = 1;
         RowReader rows(records, fields, '\t');
         rows.setCycle(1);
-        if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason))
-            return result;
-        if (records.rows == 0) {
-            result.reason = "No data lines after the column names.";
-            return result;
-        }
-        result.records = std::move(records);
-        return result;
+        return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                                "No data lines after the column names.");
     }
 };
 

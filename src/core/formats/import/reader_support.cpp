@@ -69,6 +69,19 @@ bool readRowsToEnd(LineCursor& cursor, std::size_t& lineNumber, RowReader& rows,
     return true;
 }
 
+ImportRead readRecordsToEnd(LineCursor& cursor, std::size_t& lineNumber, RowReader& rows,
+                            ImportRecords& records, std::size_t total, ProgressSink* progress,
+                            std::string_view noRows) {
+    ImportRead result;
+    if (!readRowsToEnd(cursor, lineNumber, rows, total, progress, result.reason)) return result;
+    if (records.rows == 0) {
+        result.reason = std::string(noRows);
+        return result;
+    }
+    result.records = std::move(records);
+    return result;
+}
+
 std::optional<std::string_view> keyValue(std::string_view line, std::string_view key,
                                          char separator) {
     line = trimField(line);

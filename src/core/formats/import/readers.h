@@ -42,6 +42,12 @@ std::string sourceText(std::string_view text, bool utf8);
 bool readRowsToEnd(LineCursor& cursor, std::size_t& lineNumber, RowReader& rows, std::size_t total,
                    ProgressSink* progress, std::string& error);
 
+// readRowsToEnd, then the records read; or the reason: the bad line's, or
+// `noRows` when there were no data lines.
+ImportRead readRecordsToEnd(LineCursor& cursor, std::size_t& lineNumber, RowReader& rows,
+                            ImportRecords& records, std::size_t total, ProgressSink* progress,
+                            std::string_view noRows);
+
 // The "value" of a "Key: value" or "Key = value" head line when the line
 // starts with the key (ASCII case ignored).
 std::optional<std::string_view> keyValue(std::string_view line, std::string_view key,

@@ -70,13 +70,8 @@ ImportRead readZPlot2(std::string_view bytes, ProgressSink* progress) {
     if (const auto t = findColumn(names, {"Time"}, Quantity::Time)) fields.push_back(*t);
     RowReader rows(records, fields, 0);
     rows.setCycle(1);
-    if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason)) return result;
-    if (records.rows == 0) {
-        result.reason = "No data lines after \"End Comments\".";
-        return result;
-    }
-    result.records = std::move(records);
-    return result;
+    return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                            "No data lines after \"End Comments\".");
 }
 
 }  // namespace
@@ -140,13 +135,8 @@ ImportRead readZViewText(std::string_view bytes, ProgressSink* progress) {
                     {Quantity::Time, 3, 1.0, FieldKind::Number}},
                    delimiter);
     rows.setCycle(1);
-    if (!readRowsToEnd(cursor, number, rows, bytes.size(), progress, result.reason)) return result;
-    if (records.rows == 0) {
-        result.reason = "No data lines after the column line.";
-        return result;
-    }
-    result.records = std::move(records);
-    return result;
+    return readRecordsToEnd(cursor, number, rows, records, bytes.size(), progress,
+                            "No data lines after the column line.");
 }
 
 namespace {
